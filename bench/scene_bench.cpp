@@ -1,0 +1,58 @@
+// The scene's costs a child can feel: a headless frame with many sounding voices, and an instrument tap (click,
+// eight sample loads from a warm disk cache, status line, redraw).
+#include <benchmark/benchmark.h>
+
+#include "audio/play_notes.hpp"
+#include "data/note_names.hpp"
+#include "platform/host.hpp"
+#include "scene/tunelet_scene.hpp"
+#include "ui/instruments_panel.hpp"
+
+namespace {
+
+using namespace Quillmark;
+
+struct Stage {
+  Stage() : headless(TUNELET_BENCH_ASSETS, 1, 1.0 / 60) {
+    refs = Tunelet::BuildScene(headless.host());
+    headless.StepFrame();
+  }
+  Platform::HeadlessHost headless;
+  Tunelet::SceneRefs refs;
+};
+
+// One 60 fps frame: the frame table and 800 samples of mix, with `voices` notes sounding, re-struck as they end.
+void BM_HeadlessFrame(benchmark::State& state) {
+  Stage stage;
+  const auto voices = static_cast<size_t>(state.range(0));
+  auto sounding = [&] {
+    Platform::Object* c = stage.refs.notesContainer.get();
+    return c ? c->ChildCount() : 0;
+  };
+  for (size_t i = 0; sounding() < voices; ++i) stage.refs.playNotes->PlayNote(Tunelet::kNoteNames[i % 8]);
+  size_t next = 0;
+  for (auto _ : state) {
+    stage.headless.StepFrame();
+    state.PauseTiming();
+    while (sounding() < voices) stage.refs.playNotes->PlayNote(Tunelet::kNoteNames[next++ % 8]);
+    state.ResumeTiming();
+  }
+  state.counters["voices"] = static_cast<double>(voices);
+}
+BENCHMARK(BM_HeadlessFrame)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// A tap on each instrument in turn, so every tap loads a bank the store no longer holds.
+void BM_InstrumentTap(benchmark::State& state) {
+  Stage stage;
+  const char* buttons[] = {"fluteBtn", "organBtn", "violinBtn", "xylophoneBtn"};
+  size_t i = 0;
+  for (auto _ : state) {
+    Platform::Object* button = stage.headless.host().scene().Find(buttons[i++ % 4]);
+    stage.refs.instrumentsPanel->InstrumentClick(button);
+  }
+}
+BENCHMARK(BM_InstrumentTap)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

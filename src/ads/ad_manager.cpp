@@ -1,0 +1,53 @@
+#include "ads/ad_manager.hpp"
+
+#include "platform/host.hpp"
+
+using Quillmark::Platform::AdService;
+using Quillmark::Platform::BannerPosition;
+using Quillmark::Platform::BannerSize;
+
+namespace {
+AdService* Service() {
+  AdManager* manager = AdManager::Instance();
+  return manager ? manager->GetHost().ads() : nullptr;
+}
+}  // namespace
+
+void AdManager::Awake() {
+  if (!_instance) {
+    _instance = this;
+  } else if (&_instance->GetObject() != &GetObject()) {
+    GetScene().Destroy(&GetObject());
+  }
+  GetScene().DontDestroyOnLoad(&GetObject());
+}
+
+void AdManager::Start() {
+  if (!showBannerAdOnStartUp) return;
+  StartCoroutine(ShowBannerAdOnStartUp());
+}
+
+Quillmark::Platform::Task AdManager::ShowBannerAdOnStartUp() {
+  co_await Quillmark::Platform::WaitSeconds{5.0};
+  if (showAds) ShowBannerAd();
+}
+
+void AdManager::ShowBannerAd() {
+  if (!showAds) return;
+  AdManager* manager = Instance();
+  AdService* ads = Service();
+  if (!manager || !ads) return;
+  const BannerPosition where =
+      manager->adBannerPosition == AdBannerPosition::bottom ? BannerPosition::Bottom : BannerPosition::Top;
+  ads->ShowBanner(where, BannerSize::AdaptiveFullWidth);
+}
+
+void AdManager::HideBannerAd() {
+  if (AdService* ads = Service()) ads->HideBanner();
+}
+
+void AdManager::ShowInterstertialAd() {
+  AdService* ads = Service();
+  if (!ads) return;
+  if (ads->IsInterstitialReady()) ads->ShowInterstitial();
+}

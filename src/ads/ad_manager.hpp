@@ -1,0 +1,28 @@
+// The one way the app shows advertising: when a banner shows, where it sits, and whether an interstitial may show
+// now. Every decision goes to the host's advertising service. The first manager registers itself and lives for
+// the whole run; a later one removes its own object.
+#pragma once
+
+#include "platform/scene.hpp"
+
+class AdManager : public Quillmark::Platform::Component {
+ public:
+  enum class AdBannerPosition { top = 0, bottom = 1 };
+
+  bool showBannerAdOnStartUp = true;
+  AdBannerPosition adBannerPosition = AdBannerPosition::bottom;
+  // Master switch for banners; interstitials ignore it.
+  static inline bool showAds = true;
+
+  static AdManager* Instance() { return _instance.get(); }
+  static void ShowBannerAd();
+  static void HideBannerAd();
+  static void ShowInterstertialAd();
+
+  void Awake() override;
+  void Start() override;
+
+ private:
+  Quillmark::Platform::Task ShowBannerAdOnStartUp();
+  static inline Quillmark::Platform::Ref<AdManager> _instance;
+};

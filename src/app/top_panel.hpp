@@ -1,0 +1,49 @@
+// The mode bar: the current game mode, shown by the sprites of its three mode buttons, and the status line, in
+// which the panels tell the child what is going on. The status line shows whatever was written last.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+namespace Quillmark::Tunelet::Audio {
+class AudioEffects;
+class PlayNotes;
+}  // namespace Quillmark::Tunelet::Audio
+
+namespace Quillmark::Tunelet::UI {
+
+class InstrumentsPanel;
+class PanelNotes;
+
+class TopPanel : public Platform::Component {
+ public:
+  enum class GameMode { Freestyle = 0, SongPlay = 1, Random = 2 };
+
+  Platform::ObjectRef panelSongs;
+  Platform::ObjectRef panelInfo;
+  Platform::Ref<Platform::Text> statusText;
+  Platform::ObjectRef freestyleBtn, songplayBtn, randomplayBtn;
+  Platform::SpriteRef spFreestyle, spSongplay, spRandom;
+  Platform::SpriteRef spFreestyleSel, spSongplaySel, spRandomSel;
+  Platform::Ref<InstrumentsPanel> instrumentsPanel;
+  Platform::Ref<Audio::PlayNotes> playNotes;  // read by nothing here
+  Platform::Ref<PanelNotes> panelNotes;
+  Platform::Ref<Audio::AudioEffects> audioEffects;
+  GameMode gameMode = GameMode::Freestyle;
+
+  void Start() override;
+
+  void SetStatusText(const std::string& txt);
+  // Every button to its normal sprite, then the current mode's button to its selected one.
+  void SetGameModeIcon();
+
+ private:
+  float timeBetweenNotes = 0;   // random play's countdown
+  std::string lastNotePlayed;  // the note random play pressed last
+};
+
+const char* GameModeName(TopPanel::GameMode mode);
+
+}  // namespace Quillmark::Tunelet::UI

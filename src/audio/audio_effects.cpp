@@ -1,0 +1,17 @@
+#include "audio/audio_effects.hpp"
+
+#include "platform/audio_source.hpp"
+
+namespace Quillmark::Tunelet::Audio {
+
+namespace {
+void PlayOn(const Platform::Object& o, const std::shared_ptr<const Platform::AudioClip>& clip) {
+  if (!clip) return;
+  if (auto* source = o.GetComponent<Platform::AudioSource>()) source->PlayOneShot(clip, 1.0f);
+}
+}  // namespace
+
+void AudioEffects::PlayIconClick() { PlayOn(GetObject(), ac_click); }
+void AudioEffects::PlaySwitchModelick() { PlayOn(GetObject(), ac_switchmode); }
+
+}  // namespace Quillmark::Tunelet::Audio

@@ -1,0 +1,50 @@
+// Small value types shared by the UI model, the pointer router and the backends.
+#pragma once
+
+namespace Quillmark::Platform {
+
+struct Vec2 {
+  float x = 0, y = 0;
+  bool operator==(const Vec2&) const = default;
+};
+
+// A rectangle in layout pixels, origin at the top-left corner, y growing downwards.
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  Vec2 Centre() const { return {x + w / 2, y + h / 2}; }
+  bool operator==(const Rect&) const = default;
+};
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+// The size every layout is written against; a backend scales it to the window.
+inline constexpr float kReferenceWidth = 1280;
+inline constexpr float kReferenceHeight = 800;
+
+// Where an object sits inside its parent: anchors are fractions of the parent's rectangle, offsets are layout
+// pixels added to the anchored corners. The default fills the parent.
+struct RectTransform {
+  Vec2 anchorMin{0, 0};
+  Vec2 anchorMax{1, 1};
+  Vec2 offsetMin{0, 0};
+  Vec2 offsetMax{0, 0};
+
+  Rect Resolve(const Rect& parent) const {
+    const float x0 = parent.x + anchorMin.x * parent.w + offsetMin.x;
+    const float y0 = parent.y + anchorMin.y * parent.h + offsetMin.y;
+    const float x1 = parent.x + anchorMax.x * parent.w + offsetMax.x;
+    const float y1 = parent.y + anchorMax.y * parent.h + offsetMax.y;
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  // A fixed box at (x, y, w, h) relative to the parent's top-left corner.
+  static RectTransform Box(float x, float y, float w, float h) {
+    return {{0, 0}, {0, 0}, {x, y}, {x + w, y + h}};
+  }
+};
+
+}  // namespace Quillmark::Platform

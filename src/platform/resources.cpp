@@ -1,0 +1,93 @@
+#include "platform/resources.hpp"
+
+#include <cstdio>
+#include <system_error>
+
+namespace Quillmark::Platform {
+
+namespace {
+constexpr const char* kSoundExtensions[] = {".wav", ".flac", ".ogg"};
+constexpr const char* kPictureExtensions[] = {".png", ".jpg", ".bmp"};
+
+bool IsFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+// A resource path names no file outside the root: no absolute paths, no "..".
+bool IsSafeResourcePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
+  for (const auto& part : std::filesystem::path(path))
+    if (part == "..") return false;
+  return true;
+}
+
+template <size_t N>
+std::filesystem::path FindWith(const std::filesystem::path& base, const char* const (&extensions)[N]) {
+  for (const char* ext : extensions) {
+    std::filesystem::path candidate = base;
+    candidate += ext;
+    if (IsFile(candidate)) return candidate;
+  }
+  return {};
+}
+}  // namespace
+
+void ResourceStore::Report(const std::filesystem::path& file, const std::string& reason) {
+  if (!reported_.insert(file.string()).second) return;
+  std::fprintf(stderr, "tunelet: %s: %s\n", file.string().c_str(), reason.c_str());
+}
+
+std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string& path) {
+  if (auto it = clips_.find(path); it != clips_.end())
+    if (auto alive = it->second.lock()) return alive;
+  if (!IsSafeResourcePath(path)) {
+    Report(path, "not a resource path");
+    return nullptr;
+  }
+  const std::filesystem::path base = root_ / path;
+  const std::filesystem::path file = FindWith(base, kSoundExtensions);
+  if (file.empty()) {
+    // A picture where a sound was asked for is simply not a sound: typed loads give none.
+    if (FindWith(base, kPictureExtensions).empty()) Report(base, "no sound file here");
+    return nullptr;
+  }
+  std::string error;
+  auto loaded = Platform::LoadAudioClip(file, &error);
+  if (!loaded) {
+    Report(file, error.empty() ? "cannot be read" : error);
+    return nullptr;
+  }
+  // Half a note is worse than none: a key with a cut-off sample stays silent, like one with no sample.
+  if (loaded->truncated) {
+    Report(file, "truncated: " + std::to_string(loaded->frames) + " frames of sound where the header promises more");
+    return nullptr;
+  }
+  // The store is the only owner until it hands the clip out: naming it here is safe.
+  std::const_pointer_cast<AudioClip>(loaded)->name = path;
+  clips_[path] = loaded;
+  return loaded;
+}
+
+SpriteRef ResourceStore::LoadSprite(const std::string& path) {
+  if (!IsSafeResourcePath(path)) return nullptr;
+  const std::filesystem::path file = FindWith(root_ / path, kPictureExtensions);
+  if (file.empty()) return nullptr;
+  auto sprite = std::make_shared<Sprite>();
+  sprite->name = std::filesystem::path(path).filename().string();
+  sprite->path = path;
+  return sprite;
+}
+
+TemplateRef ResourceStore::LoadTemplate(const std::string& path) const {
+  auto it = templates_.find(path);
+  return it == templates_.end() ? nullptr : it->second;
+}
+
+size_t ResourceStore::LiveClipCount() const {
+  size_t n = 0;
+  for (const auto& [path, weak] : clips_) n += !weak.expired();
+  return n;
+}
+
+}  // namespace Quillmark::Platform

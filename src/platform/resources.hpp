@@ -1,0 +1,45 @@
+// The resource store: resources by path without extension ("Audio/Instruments/pianoc") under an assets root.
+// Loads are typed: asking for an audio clip where a picture lies gives none. A loaded clip is shared while
+// anything holds it and freed afterwards, so memory holds the clips in use and nothing more.
+// A file that cannot be used gets one line on stderr naming its path and the reason, once per path.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/audio/clip.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+namespace Quillmark::Platform {
+
+class ResourceStore {
+ public:
+  explicit ResourceStore(std::filesystem::path root = {}) : root_(std::move(root)) {}
+  const std::filesystem::path& root() const { return root_; }
+  void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+  // nullptr when there is no sound at `path` (the clip's name is then its resource path).
+  std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path);
+  // nullptr when there is no picture at `path`.
+  SpriteRef LoadSprite(const std::string& path);
+
+  void RegisterTemplate(const std::string& path, TemplateRef t) { templates_[path] = std::move(t); }
+  TemplateRef LoadTemplate(const std::string& path) const;
+
+  // Clips currently alive (held by a bank, a voice or a caller).
+  size_t LiveClipCount() const;
+
+ private:
+  void Report(const std::filesystem::path& file, const std::string& reason);
+
+  std::filesystem::path root_;
+  std::map<std::string, std::weak_ptr<const AudioClip>> clips_;
+  std::map<std::string, TemplateRef> templates_;
+  std::set<std::string> reported_;
+};
+
+}  // namespace Quillmark::Platform

@@ -1,0 +1,406 @@
+#include "platform/scene.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/host.hpp"
+
+namespace Quillmark::Platform {
+
+namespace {
+// Scenes by id, so a handle can tell a live scene from one that is gone. Index 0 is never used.
+std::vector<Scene*>& SceneTable() {
+  static std::vector<Scene*> table(1, nullptr);
+  return table;
+}
+}  // namespace
+
+Object* ResolveObject(ObjectId id) {
+  if (id.scene == 0) return nullptr;
+  auto& table = SceneTable();
+  if (id.scene >= table.size() || table[id.scene] == nullptr) return nullptr;
+  return table[id.scene]->Resolve(id);
+}
+
+ObjectId IdOf(const Object* object) { return object ? object->id() : ObjectId{}; }
+
+// ---- Component ----
+
+Scene& Component::GetScene() const { return object_->scene(); }
+Host& Component::GetHost() const { return object_->scene().host(); }
+
+void Component::StartCoroutine(Task task) {
+  if (!task || !object_ || !object_->ActiveInHierarchy()) return;
+  GetScene().scheduler().Start(std::move(task), *this);
+}
+
+// ---- Object ----
+
+Object::~Object() = default;
+
+bool Object::ActiveInHierarchy() const {
+  for (const Object* o = this; o; o = o->parent())
+    if (!o->active_) return false;
+  return true;
+}
+
+void Object::SetActive(bool active) {
+  if (active_ == active) return;
+  const bool wasActive = ActiveInHierarchy();
+  active_ = active;
+  if (wasActive && !active) {
+    // Everything below stops waiting; it would never be resumed while hidden anyway.
+    std::vector<const Object*> stack{this};
+    while (!stack.empty()) {
+      const Object* o = stack.back();
+      stack.pop_back();
+      scene_->scheduler().CancelOwnedBy(*o);
+      for (size_t i = 0; i < o->ChildCount(); ++i)
+        if (Object* c = o->Child(i)) stack.push_back(c);
+    }
+  }
+}
+
+void Object::SetParent(Object* parent) {
+  auto detach = [this](std::vector<ObjectId>& list) { std::erase(list, id_); };
+  if (Object* old = this->parent()) {
+    detach(old->children_);
+  } else {
+    detach(scene_->roots_);
+  }
+  if (parent) {
+    parent_ = parent->id_;
+    parent->children_.push_back(id_);
+    survivesLoad_ = false;
+  } else {
+    parent_ = {};
+    scene_->roots_.push_back(id_);
+  }
+}
+
+Object* Object::FindChild(std::string_view path) const {
+  const Object* at = this;
+  while (!path.empty() && at) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const Object* next = nullptr;
+    for (size_t i = 0; i < at->ChildCount() && !next; ++i)
+      if (Object* c = at->Child(i); c && c->name() == part) next = c;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<Object*>(at);
+}
+
+Component& Object::Adopt(std::unique_ptr<Component> component) {
+  component->object_ = this;
+  Component& c = *component;
+  components_.push_back(std::move(component));
+  scene_->Register(c);
+  return c;
+}
+
+Rect Object::WorldRect() const {
+  const Object* p = parent();
+  const Rect parentRect = p ? p->WorldRect() : Rect{0, 0, kReferenceWidth, kReferenceHeight};
+  return rect.Resolve(parentRect);
+}
+
+// ---- Template ----
+
+Object& Template::Instantiate(Scene& scene, Object* parent) const {
+  ++scene.buildDepth_;
+  Object& o = scene.CreateObject(name_, parent);
+  if (build_) build_(o);
+  --scene.buildDepth_;
+  scene.FlushAwake();
+  return o;
+}
+
+// ---- Scheduler ----
+
+Scheduler::~Scheduler() { Clear(); }
+
+void Scheduler::Clear() {
+  for (auto* list : {&entries_, &started_}) {
+    for (auto& e : *list)
+      if (e.handle && !e.running) e.handle.destroy();
+    list->clear();
+  }
+}
+
+void Scheduler::Start(Task task, Component& owner) {
+  Entry e{task.Release(), owner.GetObject().id()};
+  auto& promise = e.handle.promise();
+  promise.scheduler = this;
+  e.running = true;
+  e.handle.resume();  // the first step runs inside the call that starts the task
+  e.running = false;
+  if (e.handle.done() || e.cancelled) {
+    e.handle.destroy();
+    return;
+  }
+  // A task hidden by its own first step never gets queued.
+  Object* o = ResolveObject(e.owner);
+  if (!o || !o->ActiveInHierarchy()) {
+    e.handle.destroy();
+    return;
+  }
+  (resuming_ ? started_ : entries_).push_back(e);
+}
+
+void Scheduler::Finish(Entry& e) {
+  if (e.handle) e.handle.destroy();
+  e.handle = {};
+}
+
+void Scheduler::ResumeDue() {
+  const Clock& clock = scene_.host().clock();
+  resuming_ = true;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (!e.handle) continue;
+    auto& p = e.handle.promise();
+    if (clock.frame < p.wakeFrame || clock.time < p.wakeTime) continue;
+    e.running = true;
+    e.handle.resume();
+    Entry& after = entries_[i];  // entries_ is not resized while resuming (new tasks go to started_)
+    after.running = false;
+    if (after.handle.done() || after.cancelled) Finish(after);
+  }
+  resuming_ = false;
+  std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+  for (auto& e : started_)
+    if (e.handle) entries_.push_back(e);
+  started_.clear();
+}
+
+void Scheduler::CancelOwnedBy(const Object& o) {
+  for (auto* list : {&entries_, &started_})
+    for (auto& e : *list) {
+      if (!e.handle || !(e.owner == o.id())) continue;
+      if (e.running) {
+        e.cancelled = true;  // destroyed as soon as its current step returns
+      } else {
+        Finish(e);
+      }
+    }
+  if (!resuming_) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+}
+
+size_t Scheduler::Count() const {
+  size_t n = 0;
+  for (auto* list : {&entries_, &started_})
+    for (auto& e : *list) n += e.handle && !e.cancelled;
+  return n;
+}
+
+// ---- Scene ----
+
+Scene::Scene(Host& host) : host_(&host), scheduler_(*this) {
+  auto& table = SceneTable();
+  sceneId_ = static_cast<uint32_t>(table.size());
+  table.push_back(this);
+}
+
+Scene::~Scene() {
+  // Tasks go first: their frames may hold references into objects.
+  scheduler_.Clear();
+  for (auto& slot : slots_)
+    if (slot.object)
+      for (auto& c : slot.object->components_) c->OnDestroy();
+  SceneTable()[sceneId_] = nullptr;
+  slots_.clear();
+}
+
+Object* Scene::Resolve(ObjectId id) const {
+  if (id.scene != sceneId_ || id.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[id.index];
+  return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+Object& Scene::CreateObject(std::string name, Object* parent) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.object.reset(new Object(*this, ObjectId{sceneId_, index, slot.generation}, std::move(name)));
+  Object& o = *slot.object;
+  if (parent) {
+    o.parent_ = parent->id();
+    parent->children_.push_back(o.id());
+  } else {
+    roots_.push_back(o.id());
+  }
+  return o;
+}
+
+void Scene::Register(Component& c) {
+  pendingAwake_.push_back(&c);
+  if (buildDepth_ == 0) FlushAwake();
+}
+
+void Scene::FlushAwake() {
+  if (buildDepth_ != 0) return;
+  // An Awake may add components of its own; they join the queue and are run here too.
+  for (size_t i = 0; i < pendingAwake_.size(); ++i) {
+    Component* c = pendingAwake_[i];
+    if (c->awoken_) continue;
+    c->awoken_ = true;
+    c->Awake();
+  }
+  pendingAwake_.clear();
+}
+
+void Scene::Destroy(Object* object, double delaySeconds) {
+  if (!object || object->pendingDestroy_) return;
+  if (delaySeconds > 0) {
+    delayed_.push_back({object->id(), host_->clock().time + delaySeconds});
+    return;
+  }
+  object->pendingDestroy_ = true;
+  destroyQueue_.push_back(object->id());
+}
+
+void Scene::DontDestroyOnLoad(Object* object) {
+  if (!object) return;
+  if (object->parent()) object->SetParent(nullptr);  // only a root can outlive its scene
+  object->survivesLoad_ = true;
+}
+
+void Scene::DestroyNow(Object* object) {
+  if (!object) return;
+  // Children first, so every OnDestroy still sees its parent.
+  while (object->ChildCount() > 0) {
+    Object* c = object->Child(object->ChildCount() - 1);
+    if (!c) {
+      object->children_.pop_back();
+      continue;
+    }
+    DestroyNow(c);
+  }
+  scheduler_.CancelOwnedBy(*object);
+  for (auto& c : object->components_) c->OnDestroy();
+  if (Object* p = object->parent()) {
+    std::erase(p->children_, object->id());
+  } else {
+    std::erase(roots_, object->id());
+  }
+  std::erase(pendingAwake_, nullptr);
+  for (auto& c : object->components_) std::erase(pendingAwake_, c.get());
+  const ObjectId id = object->id();
+  Slot& slot = slots_[id.index];
+  slot.object.reset();
+  ++slot.generation;
+  freeSlots_.push_back(id.index);
+}
+
+void Scene::RunDestruction() {
+  const double now = host_->clock().time;
+  for (auto it = delayed_.begin(); it != delayed_.end();) {
+    if (now >= it->at) {
+      if (Object* o = Resolve(it->id); o && !o->pendingDestroy_) {
+        o->pendingDestroy_ = true;
+        destroyQueue_.push_back(o->id());
+      }
+      it = delayed_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // A destruction may queue more (OnDestroy of a component); run until the queue is empty.
+  for (size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(Resolve(destroyQueue_[i]));
+  destroyQueue_.clear();
+}
+
+void Scene::LoadScene(const std::function<void(Scene&)>& build) {
+  for (ObjectId id : std::vector<ObjectId>(roots_))
+    if (Object* o = Resolve(id); o && !o->survivesLoad_) DestroyNow(o);
+  ++buildDepth_;
+  build(*this);
+  --buildDepth_;
+  FlushAwake();
+}
+
+void Scene::ForEachObject(const std::function<void(Object&, int)>& visit) const {
+  struct Item {
+    Object* o;
+    int depth;
+  };
+  std::vector<Item> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+    if (Object* o = Resolve(*it)) stack.push_back({o, 0});
+  while (!stack.empty()) {
+    Item item = stack.back();
+    stack.pop_back();
+    visit(*item.o, item.depth);
+    for (size_t i = item.o->ChildCount(); i-- > 0;)
+      if (Object* c = item.o->Child(i)) stack.push_back({c, item.depth + 1});
+  }
+}
+
+std::vector<Object*> Scene::Roots() const {
+  std::vector<Object*> out;
+  for (ObjectId id : roots_)
+    if (Object* o = Resolve(id)) out.push_back(o);
+  return out;
+}
+
+size_t Scene::ObjectCount() const { return slots_.size() - freeSlots_.size(); }
+
+Object* Scene::Find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    const size_t slash = nameOrPath.find('/');
+    const std::string_view first = nameOrPath.substr(0, slash);
+    for (ObjectId id : roots_)
+      if (Object* r = Resolve(id); r && r->name() == first)
+        if (Object* hit = r->FindChild(nameOrPath.substr(slash + 1))) return hit;
+    return nullptr;
+  }
+  Object* found = nullptr;
+  ForEachObject([&](Object& o, int) {
+    if (!found && o.name() == nameOrPath) found = &o;
+  });
+  return found;
+}
+
+std::string Scene::Path(const Object& o) const {
+  std::string path = o.name();
+  for (const Object* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+void Scene::RunStartSteps() {
+  frameList_.clear();
+  ForEachObject([&](Object& o, int) {
+    for (auto& c : o.components_)
+      if (!c->started_) frameList_.emplace_back(o.id(), c.get());
+  });
+  for (auto& [id, c] : frameList_) {
+    Object* o = Resolve(id);
+    // An object already on its way out (a duplicate singleton, say) never starts.
+    if (!o || !o->ActiveInHierarchy() || o->pendingDestroy_ || c->started_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Scene::RunUpdateSteps() {
+  frameList_.clear();
+  ForEachObject([&](Object& o, int) {
+    for (auto& c : o.components_)
+      if (c->started_) frameList_.emplace_back(o.id(), c.get());
+  });
+  for (auto& [id, c] : frameList_) {
+    Object* o = Resolve(id);
+    if (!o || !o->ActiveInHierarchy()) continue;
+    c->Update();
+  }
+}
+
+}  // namespace Quillmark::Platform

@@ -1,0 +1,56 @@
+#include "platform/services.hpp"
+
+namespace Quillmark::Platform {
+
+void CallLog::Record(std::string service, std::string call, std::vector<std::string> args) {
+  records_.push_back({frame_ ? frame_() : 0, std::move(service), std::move(call), std::move(args)});
+}
+
+int RecordingSettings::GetInt(const std::string& key) { return GetInt(key, 0); }
+
+int RecordingSettings::GetInt(const std::string& key, int defaultValue) {
+  auto it = values_.find(key);
+  const int value = it == values_.end() ? defaultValue : it->second;
+  log_.Record("settings", "GetInt", {key, std::to_string(defaultValue), std::to_string(value)});
+  return value;
+}
+
+void RecordingSettings::SetInt(const std::string& key, int value) {
+  values_[key] = value;
+  log_.Record("settings", "SetInt", {key, std::to_string(value)});
+}
+
+bool RecordingSettings::HasKey(const std::string& key) {
+  const bool has = values_.count(key) != 0;
+  log_.Record("settings", "HasKey", {key, has ? "true" : "false"});
+  return has;
+}
+
+void RecordingAppServices::Quit() {
+  quit_ = true;
+  log_.Record("app", "Quit");
+}
+
+void RecordingAppServices::OpenURL(const std::string& url) { log_.Record("app", "OpenURL", {url}); }
+
+void RecordingAppServices::KeepScreenAwake() {
+  awake_ = true;
+  log_.Record("app", "KeepScreenAwake", {"never"});
+}
+
+void RecordingAdService::ShowBanner(BannerPosition position, BannerSize) {
+  log_.Record("ads", "ShowBanner", {position == BannerPosition::Top ? "top" : "bottom", "adaptive"});
+}
+
+void RecordingAdService::HideBanner() { log_.Record("ads", "HideBanner"); }
+
+bool RecordingAdService::IsInterstitialReady() {
+  log_.Record("ads", "IsInterstitialReady", {interstitialReady ? "true" : "false"});
+  return interstitialReady;
+}
+
+void RecordingAdService::ShowInterstitial() { log_.Record("ads", "ShowInterstitial"); }
+void RecordingAdService::GrantConsent() { log_.Record("ads", "GrantConsent"); }
+void RecordingAdService::RevokeConsent() { log_.Record("ads", "RevokeConsent"); }
+
+}  // namespace Quillmark::Platform

@@ -1,0 +1,94 @@
+// The 2D interface model: what the panels draw and what pointers hit. Backends read it to draw; the pointer
+// router (pointer.hpp) reads it to decide what is under a pointer.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.hpp"
+#include "platform/scene.hpp"
+
+namespace Quillmark::Platform {
+
+// A picture by name. `path` is its resource path ("" when it is only a name, as in the headless scene).
+struct Sprite {
+  std::string name;
+  std::string path;
+  Color tint{1, 1, 1, 1};  // what a backend without the picture draws
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
+
+// Something drawn that a pointer can hit.
+class Graphic : public Component {
+ public:
+  bool raycastTarget = true;
+  Color color{1, 1, 1, 1};
+};
+
+class Image : public Graphic {
+ public:
+  SpriteRef sprite;
+  std::string SpriteName() const { return sprite ? sprite->name : std::string(); }
+};
+
+class Text : public Graphic {
+ public:
+  Text() { raycastTarget = false; }
+  std::string text;
+  float fontSize = 32;
+};
+
+// Button state tinting, read and assigned whole.
+struct ColorBlock {
+  Color normalColor{1, 1, 1, 1};
+  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color selectedColor{0.96f, 0.96f, 0.96f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  float colorMultiplier = 1;
+  float fadeDuration = 0.1f;
+  bool operator==(const ColorBlock&) const = default;
+};
+
+class Button : public Component {
+ public:
+  ColorBlock colors() const { return colors_; }
+  void SetColors(const ColorBlock& c) { colors_ = c; }
+  bool interactable = true;
+  std::vector<std::function<void()>> onClick;
+  void Click() {
+    if (!interactable) return;
+    for (auto& f : onClick) f();
+  }
+
+ private:
+  ColorBlock colors_;
+};
+
+// Pointer callbacks bound by the scene: what a key listens to.
+class PointerEvents : public Component {
+ public:
+  std::vector<std::function<void()>> onEnter, onExit, onDown, onUp;
+};
+
+// A drawing layer. Higher sort orders draw above lower ones and are hit first.
+class Canvas : public Component {
+ public:
+  static constexpr int kMaxSortOrder = 32767;
+  void SetSortOrder(int order) { sortOrder_ = std::clamp(order, -kMaxSortOrder - 1, kMaxSortOrder); }
+  int sortOrder() const { return sortOrder_; }
+
+ private:
+  int sortOrder_ = 0;
+};
+
+// Draw order of every shown graphic: by the sort order of its nearest canvas, then scene order.
+std::vector<Graphic*> DrawList(const Scene& scene);
+// The object that takes pointer events at `p`: the topmost hit graphic's nearest object (itself or an ancestor)
+// that carries PointerEvents or a Button; nullptr over a gap.
+Object* PointerTargetAt(const Scene& scene, Vec2 p);
+
+}  // namespace Quillmark::Platform

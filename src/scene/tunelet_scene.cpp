@@ -1,0 +1,264 @@
+#include "scene/tunelet_scene.hpp"
+
+#include <array>
+#include <string>
+
+#include "ads/ad_manager.hpp"
+#include "app/app_controller.hpp"
+#include "app/top_panel.hpp"
+#include "audio/audio_effects.hpp"
+#include "audio/instrument_notes.hpp"
+#include "audio/play_notes.hpp"
+#include "data/songs_data.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/ui.hpp"
+#include "ui/instruments_panel.hpp"
+#include "ui/panel_notes.hpp"
+#include "ui/panel_songs.hpp"
+
+namespace Quillmark::Tunelet {
+
+using namespace Platform;
+
+namespace {
+
+// A sprite by its field name: the picture under Sprites/ when the assets have one, else a named colour swatch.
+class SpriteMaker {
+ public:
+  explicit SpriteMaker(ResourceStore& store) : store_(store) {}
+  SpriteRef operator()(const std::string& name, Color tint) const {
+    if (SpriteRef s = store_.LoadSprite("Sprites/" + name)) {
+      auto named = std::make_shared<Sprite>(*s);
+      named->name = name;
+      named->tint = tint;
+      return named;
+    }
+    return std::make_shared<Sprite>(Sprite{name, "", tint});
+  }
+
+ private:
+  ResourceStore& store_;
+};
+
+Object& Box(Scene& scene, const std::string& name, Object* parent, float x, float y, float w, float h) {
+  Object& o = scene.CreateObject(name, parent);
+  o.rect = RectTransform::Box(x, y, w, h);
+  return o;
+}
+
+Text& Label(Scene& scene, const std::string& name, Object* parent, const std::string& text, float size) {
+  Object& o = scene.CreateObject(name, parent);
+  Text& t = o.AddComponent<Text>();
+  t.text = text;
+  t.fontSize = size;
+  t.color = {0.2f, 0.2f, 0.3f, 1};
+  return t;
+}
+
+constexpr Color kKeyWhite{0.98f, 0.98f, 0.96f, 1};
+constexpr Color kKeyDown{0.75f, 0.85f, 1.0f, 1};
+constexpr Color kKeyHilite{1.0f, 0.85f, 0.3f, 1};
+constexpr Color kButton{0.85f, 0.9f, 0.95f, 1};
+constexpr Color kButtonSel{0.45f, 0.75f, 0.35f, 1};
+
+struct InstrumentLook {
+  const char* field;  // sprite field stem: sp_<field>, sp_<field>Sel; button <field>Btn
+  const char* label;
+};
+// Row order of the panel.
+constexpr std::array<InstrumentLook, 16> kInstrumentLooks = {{{"steeldrum", "Steel Drum"},
+                                                              {"flute", "Flute"},
+                                                              {"electricguitar", "E. Guitar"},
+                                                              {"piano", "Piano"},
+                                                              {"saxophone", "Sax"},
+                                                              {"organ", "Organ"},
+                                                              {"guitar", "Guitar"},
+                                                              {"clarinet", "Clarinet"},
+                                                              {"trombone", "Trombone"},
+                                                              {"bell", "Bell"},
+                                                              {"violin", "Violin"},
+                                                              {"harp", "Harp"},
+                                                              {"cello", "Cello"},
+                                                              {"banjo", "Banjo"},
+                                                              {"recorder", "Recorder"},
+                                                              {"xylophone", "Xylophone"}}};
+
+constexpr std::array<const char*, 8> kKeyFieldStems = {"C1", "D", "E", "F", "G", "A", "B", "C2"};
+
+}  // namespace
+
+SceneRefs BuildScene(Host& host) {
+  SceneRefs refs;
+  ResourceStore& store = host.resources();
+  const SpriteMaker sprite(store);
+
+  auto voiceTemplate = std::make_shared<Template>("MusicNote", [](Object& voice) {
+    AudioSource& source = voice.AddComponent<AudioSource>();
+    source.loop = false;
+    voice.AddComponent<Audio::MusicNote>().audioSource = &source;
+  });
+  store.RegisterTemplate(kVoiceTemplatePath, voiceTemplate);
+
+  host.scene().LoadScene([&](Scene& scene) {
+    // Services and singletons first: their creation steps run before anything that may call them.
+    Object& adManager = scene.CreateObject("adManager");
+    adManager.AddComponent<AdManager>();
+    scene.CreateObject("songsData").AddComponent<Data::SongsData>();
+
+    Object& canvasObject = scene.CreateObject("Canvas");
+    canvasObject.AddComponent<Canvas>().SetSortOrder(0);
+    Object* canvas = &canvasObject;
+
+    // Sound effects and the shell.
+    Object& fxObject = scene.CreateObject("audioEffects");
+    fxObject.AddComponent<AudioSource>();
+    auto& fx = fxObject.AddComponent<Audio::AudioEffects>();
+    fx.ac_click = store.LoadAudioClip("Audio/Effects/click");
+    fx.ac_switchmode = store.LoadAudioClip("Audio/Effects/switchmode");
+    auto& app = scene.CreateObject("appController").AddComponent<AppController>();
+
+    // The voice spawner and the sample bank share one object; voices go under their own container.
+    Object& playNotesObject = scene.CreateObject("playNotes");
+    auto& bank = playNotesObject.AddComponent<Audio::InstrumentNotes>();
+    auto& playNotes = playNotesObject.AddComponent<Audio::PlayNotes>();
+    Object& notesContainer = scene.CreateObject("notesContainer");
+    playNotes.notesContainer = notesContainer;
+    playNotes.musicNotePrefab = store.LoadTemplate(kVoiceTemplatePath);
+
+    // Mode bar across the top.
+    Object& top = Box(scene, "topPanel", canvas, 0, 0, kReferenceWidth, 110);
+    top.AddComponent<Image>().sprite = sprite("spTopPanel", {0.55f, 0.8f, 0.95f, 1});
+    auto& topPanel = top.AddComponent<UI::TopPanel>();
+    struct ModeLook {
+      const char* button;
+      const char* sprite;
+    };
+    const ModeLook modes[3] = {
+        {"freestyleBtn", "spFreestyle"}, {"songplayBtn", "spSongplay"}, {"randomplayBtn", "spRandom"}};
+    Object* modeButtons[3];
+    for (int i = 0; i < 3; ++i) {
+      Object& b = Box(scene, modes[i].button, &top, 20.0f + i * 110.0f, 10, 96, 90);
+      b.AddComponent<Image>().sprite = sprite(modes[i].sprite, kButton);
+      b.AddComponent<Button>();
+      modeButtons[i] = &b;
+    }
+    topPanel.freestyleBtn = modeButtons[0];
+    topPanel.songplayBtn = modeButtons[1];
+    topPanel.randomplayBtn = modeButtons[2];
+    topPanel.spFreestyle = sprite("spFreestyle", kButton);
+    topPanel.spSongplay = sprite("spSongplay", kButton);
+    topPanel.spRandom = sprite("spRandom", kButton);
+    topPanel.spFreestyleSel = sprite("spFreestyleSel", kButtonSel);
+    topPanel.spSongplaySel = sprite("spSongplaySel", kButtonSel);
+    topPanel.spRandomSel = sprite("spRandomSel", kButtonSel);
+    Object& status = Box(scene, "statusText", &top, 360, 20, 880, 70);
+    Text& statusLabel = status.AddComponent<Text>();
+    statusLabel.fontSize = 44;
+    statusLabel.color = {0.1f, 0.15f, 0.3f, 1};
+    topPanel.statusText = statusLabel;
+
+    // Instrument panel: two rows of eight.
+    Object& instruments = Box(scene, "instrumentsPanel", canvas, 0, 120, kReferenceWidth, 220);
+    auto& instrumentsPanel = instruments.AddComponent<UI::InstrumentsPanel>();
+    for (size_t i = 0; i < kInstrumentLooks.size(); ++i) {
+      const InstrumentLook& look = kInstrumentLooks[i];
+      const std::string stem = look.field;
+      const float x = 20.0f + static_cast<float>(i % 8) * 155.0f;
+      const float y = 10.0f + static_cast<float>(i / 8) * 105.0f;
+      Object& b = Box(scene, stem + "Btn", &instruments, x, y, 145, 95);
+      SpriteRef normal = sprite("sp_" + stem, kButton);
+      SpriteRef selected = sprite("sp_" + stem + "Sel", kButtonSel);
+      b.AddComponent<Image>().sprite = normal;
+      Button& button = b.AddComponent<Button>();
+      ColorBlock colors = button.colors();
+      colors.normalColor.a = 0.9f;  // the panel makes them opaque when it draws the selection
+      button.SetColors(colors);
+      Label(scene, "label", &b, look.label, 24);
+      const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
+      instrumentsPanel.*row.button = b;
+      instrumentsPanel.*row.normal = normal;
+      instrumentsPanel.*row.selected = selected;
+      const ObjectRef self = b;
+      button.onClick.push_back([panel = Ref<UI::InstrumentsPanel>(instrumentsPanel), self] {
+        if (auto* p = panel.get()) p->InstrumentClick(self);
+      });
+    }
+
+    // Song panel: hidden until Learn A Tune.
+    Object& songs = Box(scene, "panelSongs", canvas, 0, 120, kReferenceWidth, 220);
+    auto& panelSongs = songs.AddComponent<UI::PanelSongs>();
+    songs.SetActive(false);
+
+    // Keyboard: eight keys with gaps between them.
+    Object& keyboard = Box(scene, "panelNotes", canvas, 0, 350, kReferenceWidth, 450);
+    auto& panelNotes = keyboard.AddComponent<UI::PanelNotes>();
+    using KeyOp = void (UI::PanelNotes::*)();
+    struct KeyOps {
+      KeyOp enter, exit, down, up;
+    };
+    using PN = UI::PanelNotes;
+    const KeyOps ops[8] = {
+        {&PN::NoteC1Enter, &PN::NoteC1Exit, &PN::NoteC1Down, &PN::NoteC1Up},
+        {&PN::NoteDEnter, &PN::NoteDExit, &PN::NoteDDown, &PN::NoteDUp},
+        {&PN::NoteEEnter, &PN::NoteEExit, &PN::NoteEDown, &PN::NoteEUp},
+        {&PN::NoteFEnter, &PN::NoteFExit, &PN::NoteFDown, &PN::NoteFUp},
+        {&PN::NoteGEnter, &PN::NoteGExit, &PN::NoteGDown, &PN::NoteGUp},
+        {&PN::NoteAEnter, &PN::NoteAExit, &PN::NoteADown, &PN::NoteAUp},
+        {&PN::NoteBEnter, &PN::NoteBExit, &PN::NoteBDown, &PN::NoteBUp},
+        {&PN::NoteC2Enter, &PN::NoteC2Exit, &PN::NoteC2Down, &PN::NoteC2Up},
+    };
+    const Ref<UI::PanelNotes> keysRef = panelNotes;
+    auto bind = [keysRef](KeyOp op) {
+      return [keysRef, op] {
+        if (auto* p = keysRef.get()) (p->*op)();
+      };
+    };
+    for (int i = 0; i < 8; ++i) {
+      const std::string stem = kKeyFieldStems[i];
+      Object& key = Box(scene, "note" + stem, &keyboard, 20.0f + i * 155.0f, 20, 145, 410);
+      const auto& fields = UI::PanelNotes::kKeys[i];
+      panelNotes.*fields.normal = sprite("spNote" + stem, kKeyWhite);
+      panelNotes.*fields.down = sprite("spNote" + stem + "down", kKeyDown);
+      panelNotes.*fields.hilite = sprite("spNoteHilite" + stem, kKeyHilite);
+      key.AddComponent<Image>().sprite = panelNotes.*fields.normal;
+      auto& events = key.AddComponent<PointerEvents>();
+      events.onEnter.push_back(bind(ops[i].enter));
+      events.onExit.push_back(bind(ops[i].exit));
+      events.onDown.push_back(bind(ops[i].down));
+      events.onUp.push_back(bind(ops[i].up));
+      panelNotes.*fields.object = key;
+    }
+
+    // References between the panels.
+    app.audioEffects = fx;
+    app.panelSongs = songs;
+    app.instrumentPanel = instrumentsPanel;
+    panelNotes.instrumentNotes = bank;
+    panelNotes.instrumentsPanel = instrumentsPanel;
+    panelNotes.panelSongs = panelSongs;
+    panelNotes.audioEffects = fxObject;
+    panelNotes.playNotes = playNotes;
+    playNotes.pnaelSongs = songs;
+    topPanel.panelSongs = songs;
+    topPanel.instrumentsPanel = instrumentsPanel;
+    topPanel.playNotes = playNotes;
+    topPanel.panelNotes = panelNotes;
+    topPanel.audioEffects = fx;
+    instrumentsPanel.instrumentNotes = bank;
+    instrumentsPanel.topPanel = topPanel;
+    instrumentsPanel.audioEffects = fx;
+
+    refs.appController = app;
+    refs.audioEffects = fx;
+    refs.instrumentNotes = bank;
+    refs.playNotes = playNotes;
+    refs.panelNotes = panelNotes;
+    refs.topPanel = topPanel;
+    refs.instrumentsPanel = instrumentsPanel;
+    refs.panelSongs = panelSongs;
+    refs.notesContainer = notesContainer;
+  });
+  return refs;
+}
+
+}  // namespace Quillmark::Tunelet

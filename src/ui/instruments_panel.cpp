@@ -1,0 +1,120 @@
+#include "ui/instruments_panel.hpp"
+
+#include "ads/ad_manager.hpp"
+#include "app/top_panel.hpp"
+#include "audio/audio_effects.hpp"
+#include "audio/instrument_notes.hpp"
+
+namespace Quillmark::Tunelet::UI {
+
+using I = InstrumentsPanel::InstrumentSelected;
+using P = InstrumentsPanel;
+using N = Audio::InstrumentNotes;
+
+const InstrumentsPanel::Row InstrumentsPanel::kRows[16] = {
+    {I::SteelDrum, &P::steeldrumBtn, &P::sp_steeldrum, &P::sp_steeldrumSel, &N::LoadSteelDrum,
+     "Freestyle Steel Drum", false},
+    {I::Flute, &P::fluteBtn, &P::sp_flute, &P::sp_fluteSel, &N::LoadFlute, "Freestyle Flute", false},
+    {I::ElectricGuitar, &P::electricguitarBtn, &P::sp_electricguitar, &P::sp_electricguitarSel,
+     &N::LoadElectricGuitar, "Freestyle Electric Guitar", false},
+    {I::Piano, &P::pianoBtn, &P::sp_piano, &P::sp_pianoSel, &N::LoadPiano, "Freestyle Piano", true},
+    {I::Saxohpone, &P::saxophoneBtn, &P::sp_saxophone, &P::sp_saxophoneSel, &N::LoadSaxophone,
+     "Freestyle Saxophone", false},
+    {I::Organ, &P::organBtn, &P::sp_organ, &P::sp_organSel, &N::LoadOrgan, "Freestyle Organ", false},
+    {I::Guitar, &P::guitarBtn, &P::sp_guitar, &P::sp_guitarSel, &N::LoadGuitar, "Freestyle Guitar", false},
+    {I::Clarinet, &P::clarinetBtn, &P::sp_clarinet, &P::sp_clarinetSel, &N::LoadClarinet, "Freestyle Clarinet",
+     false},
+    {I::Trombone, &P::tromboneBtn, &P::sp_trombone, &P::sp_tromboneSel, &N::LoadTrombone, "Freestyle Trombone",
+     false},
+    {I::Bell, &P::bellBtn, &P::sp_bell, &P::sp_bellSel, &N::LoadBell, "Freestyle Bell", false},
+    {I::Violin, &P::violinBtn, &P::sp_violin, &P::sp_violinSel, &N::LoadViolin, "Freestyle Violin", false},
+    {I::Harp, &P::harpBtn, &P::sp_harp, &P::sp_harpSel, &N::LoadHarp, "Freestyle Harp", true},
+    {I::Cello, &P::celloBtn, &P::sp_cello, &P::sp_celloSel, &N::LoadCello, "Freestyle Cello", false},
+    {I::Banjo, &P::banjoBtn, &P::sp_banjo, &P::sp_banjoSel, &N::LoadBanjo, "Freestyle Banjo", false},
+    {I::Recorder, &P::recorderBtn, &P::sp_recorder, &P::sp_recorderSel, &N::LoadRecorder, "Freestyle Reocrder",
+     false},
+    {I::Xylophone, &P::xylophoneBtn, &P::sp_xylophone, &P::sp_xylophoneSel, &N::LoadXylophone,
+     "Freestyle Xylophone", false},
+};
+
+namespace {
+const InstrumentsPanel::Row* RowOf(I instrument) {
+  for (const auto& row : InstrumentsPanel::kRows)
+    if (row.instrument == instrument) return &row;
+  return nullptr;
+}
+}  // namespace
+
+const char* InstrumentName(I instrument) {
+  static constexpr const char* kNames[16] = {"SteelDrum", "Flute",  "ElectricGuitar", "Piano",
+                                             "Saxohpone", "Organ",  "Clarinet",       "Trombone",
+                                             "Bell",      "Violin", "Harp",           "Cello",
+                                             "Banjo",     "Recorder", "Guitar",       "Xylophone"};
+  const int i = static_cast<int>(instrument);
+  return i >= 0 && i < 16 ? kNames[i] : "?";
+}
+
+void InstrumentsPanel::Start() {
+  HiliteInstrumentAcocrdingToSelected();
+  Audio::InstrumentNotes* bank = instrumentNotes.get();
+  if (!bank) return;
+  bank->LoadPiano();
+  if (TopPanel* top = topPanel.get()) top->SetStatusText("Freestyle Piano");
+}
+
+void InstrumentsPanel::InstrumentClick(const Platform::ObjectRef& _go) {
+  Audio::AudioEffects* fx = audioEffects.get();
+  if (!fx) return;
+  fx->PlayIconClick();
+  const Platform::Object* clicked = _go.get();
+  if (clicked) {
+    for (const Row& row : kRows) {
+      const Platform::Object* button = (this->*row.button).get();
+      if (!button || button->name() != clicked->name()) continue;
+      if (row.interstitial) AdManager::ShowInterstertialAd();
+      instrumentSelected = row.instrument;
+      Audio::InstrumentNotes* bank = instrumentNotes.get();
+      if (!bank) return;
+      (bank->*row.load)();
+      TopPanel* top = topPanel.get();
+      if (!top) return;
+      top->SetStatusText(row.statusText);
+    }
+  }
+  HiliteInstrumentAcocrdingToSelected();
+  SetStatusTextAccordingToInstrument();
+}
+
+void InstrumentsPanel::SetStatusTextAccordingToInstrument() {
+  TopPanel* top = topPanel.get();
+  if (!top) return;
+  if (const Row* row = RowOf(instrumentSelected)) top->SetStatusText(row->statusText);
+}
+
+void InstrumentsPanel::HiliteInstrumentAcocrdingToSelected() {
+  for (const Row& row : kRows) {
+    Platform::Object* button = (this->*row.button).get();
+    auto* image = button ? button->GetComponent<Platform::Image>() : nullptr;
+    if (!image) return;
+    image->sprite = this->*row.normal;
+  }
+  // One colour set for all sixteen, taken once from the steel drum's, with opaque normal and highlighted colours.
+  Platform::Object* first = steeldrumBtn.get();
+  auto* firstButton = first ? first->GetComponent<Platform::Button>() : nullptr;
+  if (!firstButton) return;
+  Platform::ColorBlock colors = firstButton->colors();
+  colors.normalColor.a = 1.0f;
+  colors.highlightedColor.a = 1.0f;
+  for (const Row& row : kRows) {
+    Platform::Object* button = (this->*row.button).get();
+    auto* b = button ? button->GetComponent<Platform::Button>() : nullptr;
+    if (!b) return;
+    b->SetColors(colors);
+  }
+  const Row* selected = RowOf(instrumentSelected);
+  if (!selected) return;
+  Platform::Object* button = (this->*selected->button).get();
+  if (auto* image = button ? button->GetComponent<Platform::Image>() : nullptr) image->sprite = this->*selected->selected;
+}
+
+}  // namespace Quillmark::Tunelet::UI

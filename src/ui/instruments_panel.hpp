@@ -1,0 +1,74 @@
+// The panel of sixteen instrument buttons. A tap plays the click, records the instrument, refills the sample bank,
+// names the instrument on the status line and shows the tapped button as the selected one; the piano and the harp
+// also ask for an interstitial.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+namespace Quillmark::Tunelet::Audio {
+class AudioEffects;
+class InstrumentNotes;
+}  // namespace Quillmark::Tunelet::Audio
+
+namespace Quillmark::Tunelet::UI {
+
+class TopPanel;
+
+class InstrumentsPanel : public Platform::Component {
+ public:
+  enum class InstrumentSelected {
+    SteelDrum = 0,
+    Flute = 1,
+    ElectricGuitar = 2,
+    Piano = 3,
+    Saxohpone = 4,
+    Organ = 5,
+    Clarinet = 6,
+    Trombone = 7,
+    Bell = 8,
+    Violin = 9,
+    Harp = 10,
+    Cello = 11,
+    Banjo = 12,
+    Recorder = 13,
+    Guitar = 14,
+    Xylophone = 15,
+  };
+
+  Platform::Ref<Audio::InstrumentNotes> instrumentNotes;
+  Platform::Ref<TopPanel> topPanel;
+  Platform::Ref<Audio::AudioEffects> audioEffects;
+  InstrumentSelected instrumentSelected = InstrumentSelected::Piano;
+
+  Platform::SpriteRef sp_steeldrum, sp_flute, sp_electricguitar, sp_piano, sp_saxophone, sp_organ, sp_guitar,
+      sp_clarinet, sp_trombone, sp_bell, sp_violin, sp_harp, sp_cello, sp_banjo, sp_recorder, sp_xylophone;
+  Platform::SpriteRef sp_steeldrumSel, sp_fluteSel, sp_electricguitarSel, sp_pianoSel, sp_saxophoneSel,
+      sp_organSel, sp_guitarSel, sp_clarinetSel, sp_tromboneSel, sp_bellSel, sp_violinSel, sp_harpSel,
+      sp_celloSel, sp_banjoSel, sp_recorderSel, sp_xylophoneSel;
+  Platform::ObjectRef steeldrumBtn, fluteBtn, electricguitarBtn, pianoBtn, saxophoneBtn, organBtn, guitarBtn,
+      clarinetBtn, tromboneBtn, bellBtn, violinBtn, harpBtn, celloBtn, banjoBtn, recorderBtn, xylophoneBtn;
+
+  void Start() override;
+  void InstrumentClick(const Platform::ObjectRef& _go);
+  void SetStatusTextAccordingToInstrument();
+  void HiliteInstrumentAcocrdingToSelected();
+
+  // One row per button, in declaration order: the order a tap tests them and the highlight treats them.
+  struct Row {
+    InstrumentSelected instrument;
+    Platform::ObjectRef InstrumentsPanel::*button;
+    Platform::SpriteRef InstrumentsPanel::*normal;
+    Platform::SpriteRef InstrumentsPanel::*selected;
+    void (Audio::InstrumentNotes::*load)();
+    const char* statusText;
+    bool interstitial;
+  };
+  static const Row kRows[16];
+};
+
+const char* InstrumentName(InstrumentsPanel::InstrumentSelected instrument);
+
+}  // namespace Quillmark::Tunelet::UI

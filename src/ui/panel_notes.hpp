@@ -1,0 +1,74 @@
+// The on-screen keyboard: eight keys, C to C2. Pointer events on a key press or release it; a press shows the
+// pressed sprite and starts a voice, a release shows the normal sprite, fades the newest voice of that note and
+// lets the song panel light the next note. While a tune is played only the lit key acts (the song-play gate).
+// The keyboard keeps no state of its own: a key's visible state is the sprite it shows.
+#pragma once
+
+#include <string_view>
+
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+namespace Quillmark::Tunelet::Audio {
+class InstrumentNotes;
+class PlayNotes;
+}  // namespace Quillmark::Tunelet::Audio
+
+namespace Quillmark::Tunelet::UI {
+
+class InstrumentsPanel;
+class PanelSongs;
+
+class PanelNotes : public Platform::Component {
+ public:
+  Platform::Ref<Audio::InstrumentNotes> instrumentNotes;  // read by nothing here
+  Platform::Ref<InstrumentsPanel> instrumentsPanel;
+  Platform::Ref<PanelSongs> panelSongs;
+  Platform::ObjectRef audioEffects;  // read by nothing here
+
+  Platform::ObjectRef noteC1, noteD, noteE, noteF, noteG, noteA, noteB, noteC2;
+  Platform::SpriteRef spNoteC1, spNoteD, spNoteE, spNoteF, spNoteG, spNoteA, spNoteB, spNoteC2;
+  Platform::SpriteRef spNoteC1down, spNoteDdown, spNoteEdown, spNoteFdown, spNoteGdown, spNoteAdown, spNoteBdown,
+      spNoteC2down;
+  Platform::SpriteRef spNoteHiliteC1, spNoteHiliteD, spNoteHiliteE, spNoteHiliteF, spNoteHiliteG, spNoteHiliteA,
+      spNoteHiliteB, spNoteHiliteC2;
+
+  Platform::Ref<Audio::PlayNotes> playNotes;
+
+  // Enter/Exit: bound to the key's pointer-enter/-exit; act while a touch is on the screen or the mouse button is
+  // held. Down/Up: bound to pointer-down/-up; act only while no touch is on the screen.
+  void NoteC1Enter(), NoteC1Exit(), NoteC1Down(), NoteC1Up(), NoteC1Play(), NoteC1Release();
+  void NoteDEnter(), NoteDExit(), NoteDDown(), NoteDUp(), NoteDPlay(), NoteDRelease();
+  void NoteEEnter(), NoteEExit(), NoteEDown(), NoteEUp(), NoteEPlay(), NoteERelease();
+  void NoteFEnter(), NoteFExit(), NoteFDown(), NoteFUp(), NoteFPlay(), NoteFRelease();
+  void NoteGEnter(), NoteGExit(), NoteGDown(), NoteGUp(), NoteGPlay(), NoteGRelease();
+  void NoteAEnter(), NoteAExit(), NoteADown(), NoteAUp(), NoteAPlay(), NoteARelease();
+  void NoteBEnter(), NoteBExit(), NoteBDown(), NoteBUp(), NoteBPlay(), NoteBRelease();
+  void NoteC2Enter(), NoteC2Exit(), NoteC2Down(), NoteC2Up(), NoteC2Play(), NoteC2Release();
+
+  // Releases every key once, in key order.
+  void ResetNotes();
+
+  // The key's fields by key index, for the panels that light keys.
+  struct KeyFields {
+    Platform::ObjectRef PanelNotes::*object;
+    Platform::SpriteRef PanelNotes::*normal;
+    Platform::SpriteRef PanelNotes::*down;
+    Platform::SpriteRef PanelNotes::*hilite;
+  };
+  static const KeyFields kKeys[8];
+
+ private:
+  void Enter(int key);
+  void Exit(int key);
+  void Down(int key);
+  void Up(int key);
+  void Play(int key);
+  void Release(int key);
+  bool LetThrough(int key) const;
+  bool PointerActive() const;
+  void PlayNote(std::string_view key);
+  void ReleaseNote(std::string_view key);
+};
+
+}  // namespace Quillmark::Tunelet::UI

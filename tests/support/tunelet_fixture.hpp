@@ -1,0 +1,125 @@
+// The real scene on the headless host, stepped frame by frame: the stage every component story plays on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ads/ad_manager.hpp"
+#include "app/top_panel.hpp"
+#include "audio/audio_effects.hpp"
+#include "audio/instrument_notes.hpp"
+#include "audio/play_notes.hpp"
+#include "data/songs_data.hpp"
+#include "platform/host.hpp"
+#include "scene/tunelet_scene.hpp"
+#include "ui/instruments_panel.hpp"
+#include "ui/panel_notes.hpp"
+#include "ui/panel_songs.hpp"
+
+namespace Quillmark::Tunelet::Testing {
+
+// 64 frames a second: frame times are exact in binary, so fade arithmetic can be checked to the frame.
+inline constexpr double kFrame = 1.0 / 64;
+
+class TuneletTest : public ::testing::Test {
+ protected:
+  TuneletTest() : headless_(TUNELET_TEST_ASSETS, 7, kFrame) {
+    // Class-level state outlives scenes; each story starts from the app's own defaults.
+    Data::SongsData::CurrentSong = nullptr;
+    AdManager::showAds = true;
+    refs = BuildScene(host());
+    Step();  // frame 0: scene-start steps
+  }
+
+  Platform::Host& host() { return headless_.host(); }
+  Platform::HeadlessHost& headless() { return headless_; }
+  Platform::Scene& scene() { return host().scene(); }
+
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) headless_.StepFrame();
+  }
+  // Runs frames until `seconds` of frame time have passed from now.
+  void StepSeconds(double seconds) {
+    const double until = host().clock().time + seconds;
+    while (host().clock().time < until - 1e-9) Step();
+  }
+
+  Platform::Object& Obj(const std::string& name) {
+    Platform::Object* o = scene().Find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  }
+  Platform::Vec2 At(const std::string& name) { return Obj(name).WorldRect().Centre(); }
+
+  void Queue(Platform::InputEvent::Kind kind, Platform::Vec2 at, int id = 0) {
+    Platform::InputEvent e;
+    e.kind = kind;
+    e.position = at;
+    e.touchId = id;
+    host().QueueEvent(e);
+  }
+  // Device input, delivered by the next frame (as a real device's would be).
+  void MouseMove(const std::string& name) { Queue(Platform::InputEvent::Kind::MouseMove, At(name)); }
+  void MouseDown(const std::string& name) { Queue(Platform::InputEvent::Kind::MouseDown, At(name)); }
+  void MouseUp(const std::string& name) { Queue(Platform::InputEvent::Kind::MouseUp, At(name)); }
+  void Touch(int id, const std::string& name) {
+    const bool down = host().input().TouchOnScreen(id) || touchesQueued_.count(id);
+    Queue(down ? Platform::InputEvent::Kind::TouchMove : Platform::InputEvent::Kind::TouchBegin, At(name), id);
+    touchesQueued_.insert(id);
+  }
+  void Lift(int id) {
+    Queue(Platform::InputEvent::Kind::TouchEnd, {}, id);
+    touchesQueued_.erase(id);
+  }
+  void Click(const std::string& name) {
+    MouseDown(name);
+    Step();
+    MouseUp(name);
+    Step();
+  }
+  void Key(const std::string& key) {
+    Platform::InputEvent e;
+    e.kind = Platform::InputEvent::Kind::KeyDown;
+    e.key = key;
+    host().QueueEvent(e);
+  }
+
+  std::string SpriteOf(const std::string& name) {
+    auto* image = Obj(name).GetComponent<Platform::Image>();
+    return image && image->sprite ? image->sprite->name : "";
+  }
+  std::string Status() { return refs.topPanel->statusText->text; }
+
+  std::vector<Audio::MusicNote*> Voices(const std::string& note = "") {
+    std::vector<Audio::MusicNote*> out;
+    Platform::Object* c = refs.notesContainer.get();
+    for (size_t i = 0; c && i < c->ChildCount(); ++i)
+      if (Platform::Object* v = c->Child(i); v && (note.empty() || v->name() == note))
+        if (auto* m = v->GetComponent<Audio::MusicNote>()) out.push_back(m);
+    return out;
+  }
+  static float Volume(Audio::MusicNote* v) { return v->audioSource->volume(); }
+
+  // The calls of one service, as "call(arg,arg)" texts in order.
+  std::vector<std::string> Calls(const std::string& service) {
+    std::vector<std::string> out;
+    for (const auto& r : headless_.calls().records()) {
+      if (r.service != service) continue;
+      std::string text = r.call + "(";
+      for (size_t i = 0; i < r.args.size(); ++i) text += (i ? "," : "") + r.args[i];
+      out.push_back(text + ")");
+    }
+    return out;
+  }
+
+  SceneRefs refs;
+
+ private:
+  Platform::HeadlessHost headless_;
+  std::set<int> touchesQueued_;
+};
+
+}  // namespace Quillmark::Tunelet::Testing

@@ -1,0 +1,182 @@
+// The keyboard: pointer events press and release keys, the song-play gate, fade lengths and the reset.
+#include "ui/panel_notes.hpp"
+
+#include "support/tunelet_fixture.hpp"
+
+namespace Quillmark::Tunelet::Testing {
+namespace {
+
+using Status = UI::PanelSongs::SongPlayStatus;
+
+struct KeyCase {
+  const char* object;
+  const char* note;
+  const char* sprite;  // stem of the sprite names
+};
+constexpr KeyCase kKeys[8] = {{"noteC1", "C", "C1"}, {"noteD", "D", "D"}, {"noteE", "E", "E"},
+                              {"noteF", "F", "F"},   {"noteG", "G", "G"}, {"noteA", "A", "A"},
+                              {"noteB", "B", "B"},   {"noteC2", "C2", "C2"}};
+
+class KeyboardKeys : public TuneletTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyboardKeys, AMouseClickPressesAndReleasesTheKeyFreely) {
+  const KeyCase& k = GetParam();
+  refs.panelSongs->stepthru = false;
+  MouseDown(k.object);
+  Step();
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.sprite + "down");
+  ASSERT_EQ(Voices(k.note).size(), 1u);
+  EXPECT_EQ(Voices().size(), 1u);
+  MouseUp(k.object);
+  Step();
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.sprite);
+  EXPECT_TRUE(refs.panelSongs->stepthru);
+  Step();  // a fade's first step leaves the volume as it was
+  EXPECT_LT(Volume(Voices(k.note).at(0)), 1.0f) << "the voice fades";
+}
+
+INSTANTIATE_TEST_SUITE_P(EightKeys, KeyboardKeys, ::testing::ValuesIn(kKeys),
+                         [](const auto& info) { return std::string(info.param.object); });
+
+class KeyboardTest : public TuneletTest {
+ protected:
+  UI::PanelNotes& keys() { return *refs.panelNotes; }
+  // A tune being played whose most recently lit note is song[ptr - 1].
+  void PlayTune(const Data::SongsData::Song& song, int ptr) {
+    Data::SongsData::CurrentSong = &song;
+    refs.panelSongs->songPlayStatus = Status::playing;
+    refs.panelSongs->SongPlayptr = ptr;
+    refs.panelSongs->stepthru = false;
+  }
+  Data::SongsData::Song tune{"C", "E", "G"};
+};
+
+TEST_F(KeyboardTest, DuringATuneOnlyTheLitKeyActs) {
+  PlayTune(tune, 1);  // "C" is lit
+  Obj("noteC1").GetComponent<Platform::Image>()->sprite = keys().spNoteHiliteC1;
+  keys().NoteDPlay();
+  keys().NoteDRelease();
+  EXPECT_TRUE(Voices().empty());
+  EXPECT_EQ(SpriteOf("noteD"), "spNoteD");
+  EXPECT_FALSE(refs.panelSongs->stepthru) << "a held-back key changes nothing";
+  EXPECT_EQ(SpriteOf("noteC1"), "spNoteHiliteC1") << "the lit key keeps its hilite while wrong keys are tried";
+  keys().NoteC1Play();
+  EXPECT_EQ(SpriteOf("noteC1"), "spNoteC1down");
+  ASSERT_EQ(Voices("C").size(), 1u);
+  keys().NoteC1Release();
+  EXPECT_EQ(SpriteOf("noteC1"), "spNoteC1");
+  EXPECT_TRUE(refs.panelSongs->stepthru);
+  Step();
+  EXPECT_LT(Volume(Voices("C").at(0)), 1.0f);
+}
+
+TEST_F(KeyboardTest, TheGateHoldsEveryKeyBackWithNothingLitOrNoSong) {
+  struct GateCase {
+    const Data::SongsData::Song* song;
+    int ptr;
+  };
+  for (const GateCase& c : {GateCase{&tune, 0}, GateCase{nullptr, 1}}) {
+    PlayTune(tune, c.ptr);
+    Data::SongsData::CurrentSong = c.song;
+    keys().NoteC1Play();
+    keys().NoteEPlay();
+    keys().NoteGRelease();
+    EXPECT_TRUE(Voices().empty());
+    EXPECT_FALSE(refs.panelSongs->stepthru);
+  }
+}
+
+TEST_F(KeyboardTest, AfterTheLastNoteTheTunesLastNoteStaysExpected) {
+  PlayTune(tune, 3);
+  keys().NoteC1Play();
+  keys().NoteGPlay();
+  ASSERT_EQ(Voices().size(), 1u);
+  EXPECT_EQ(Voices()[0]->GetObject().name(), "G");
+}
+
+TEST_F(KeyboardTest, ReleasingTheLitKeyWithoutAPressAdvancesSilently) {
+  PlayTune(tune, 2);  // "E" lit
+  Obj("noteE").GetComponent<Platform::Image>()->sprite = keys().spNoteHiliteE;
+  keys().NoteERelease();
+  EXPECT_EQ(SpriteOf("noteE"), "spNoteE");
+  EXPECT_TRUE(refs.panelSongs->stepthru);
+  EXPECT_TRUE(Voices().empty());
+}
+
+TEST_F(KeyboardTest, WithAFingerDownOnlyEnterAndExitAct) {
+  host().input().AddTouch(1);
+  keys().NoteFDown();
+  EXPECT_TRUE(Voices().empty());
+  keys().NoteFEnter();
+  EXPECT_EQ(Voices("F").size(), 1u);
+  keys().NoteFUp();
+  EXPECT_EQ(SpriteOf("noteF"), "spNoteFdown");
+  keys().NoteFExit();
+  EXPECT_EQ(SpriteOf("noteF"), "spNoteF");
+  host().input().RemoveTouch(1);
+  keys().NoteAEnter();
+  keys().NoteAExit();
+  EXPECT_EQ(Voices().size(), 1u) << "with no finger and no button, enter and exit do nothing";
+}
+
+TEST_F(KeyboardTest, TheFadeLengthFollowsTheInstrumentAtRelease) {
+  using I = UI::InstrumentsPanel::InstrumentSelected;
+  const std::pair<I, float> cases[] = {{I::Violin, 1.0f}, {I::Organ, 1.0f}, {I::Cello, 1.0f},
+                                       {I::Piano, 1.5f},  {I::SteelDrum, 1.5f}, {I::Xylophone, 1.5f}};
+  for (auto [instrument, length] : cases) {
+    refs.instrumentsPanel->instrumentSelected = I::Piano;
+    keys().NoteC1Play();
+    refs.instrumentsPanel->instrumentSelected = instrument;  // changed while the key is down
+    keys().NoteC1Release();
+    Audio::MusicNote* voice = Voices("C").back();
+    StepSeconds(0.5);
+    EXPECT_NEAR(Volume(voice), 1.0f - 0.5f / length, 1e-5) << static_cast<int>(instrument);
+    StepSeconds(length);
+  }
+}
+
+TEST_F(KeyboardTest, ResetReleasesAllEightKeys) {
+  keys().NoteC1Play();
+  keys().NoteGPlay();
+  Obj("noteB").GetComponent<Platform::Image>()->sprite = keys().spNoteHiliteB;
+  refs.panelSongs->stepthru = false;
+  keys().ResetNotes();
+  for (const KeyCase& k : kKeys) EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.sprite);
+  EXPECT_TRUE(refs.panelSongs->stepthru);
+  Step();
+  for (auto* v : Voices()) EXPECT_LT(Volume(v), 1.0f);
+}
+
+TEST_F(KeyboardTest, AFingerSlidingAlongTheKeysPlaysEachInTurn) {
+  Touch(1, "noteC1");
+  Step();
+  Touch(1, "noteD");
+  Step();
+  Touch(1, "noteE");
+  Step();
+  EXPECT_EQ(SpriteOf("noteC1"), "spNoteC1");
+  EXPECT_EQ(SpriteOf("noteD"), "spNoteD");
+  EXPECT_EQ(SpriteOf("noteE"), "spNoteEdown");
+  Lift(1);
+  Step();
+  EXPECT_EQ(SpriteOf("noteE"), "spNoteE");
+  Step();
+  ASSERT_EQ(Voices().size(), 3u);
+  for (auto* v : Voices()) EXPECT_LT(Volume(v), 1.0f);
+}
+
+TEST_F(KeyboardTest, AMouseDraggedAcrossKeysReleasesTheOneItLeaves) {
+  MouseDown("noteA");
+  MouseMove("noteB");
+  MouseUp("noteB");
+  Step();
+  EXPECT_EQ(SpriteOf("noteA"), "spNoteA");
+  EXPECT_EQ(SpriteOf("noteB"), "spNoteB");
+  EXPECT_EQ(Voices().size(), 2u);
+  MouseMove("noteC2");
+  Step();
+  EXPECT_EQ(Voices().size(), 2u) << "a mouse moving without its button does nothing";
+}
+
+}  // namespace
+}  // namespace Quillmark::Tunelet::Testing
