@@ -1,0 +1,275 @@
+#include "cli/app_main.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+#include "cli/fields.hpp"
+#include "cli/runner.hpp"
+#include "cli/script.hpp"
+#include "platform/audio/clip.hpp"
+
+#ifndef TUNELET_DEFAULT_ASSETS
+#define TUNELET_DEFAULT_ASSETS "assets"
+#endif
+
+namespace Quillmark::Tunelet::Cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Without a script the run ends when the app quits or after this much frame time.
+constexpr double kDefaultRunSeconds = 10;
+constexpr double kMaxFrameMs = 1000;
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::optional<std::string> script;
+  uint64_t seed = 1;
+  double frameSeconds = 1.0 / 60;
+  std::optional<std::string> audioOut;
+  std::string assets = TUNELET_DEFAULT_ASSETS;
+};
+
+// Thrown for a bad command line; the text is the one line to print.
+struct UsageError {
+  std::string message;
+};
+
+// "label: a b c" with the names wrapped to the help's width, continuation lines indented under the first
+// name.
+std::string ValueList(const std::string& label, const std::vector<std::string>& names) {
+  constexpr size_t kIndent = 30, kWidth = 92;
+  std::string out = std::string(kIndent, ' ') + label + ":";
+  const size_t hang = out.size() + 1;
+  size_t column = out.size();
+  for (const auto& n : names) {
+    if (column + 1 + n.size() > kWidth) {
+      out += "\n" + std::string(hang - 1, ' ');
+      column = hang - 1;
+    }
+    out += " " + n;
+    column += 1 + n.size();
+  }
+  return out + "\n";
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> inlineValue;
+    if (arg.rfind("--", 0) == 0) {
+      if (const size_t eq = arg.find('='); eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg.resize(eq);
+      }
+    }
+    const auto flag = [&] {
+      if (inlineValue) throw UsageError{arg + " takes no value"};
+    };
+    const auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      // An option in place of the value means the value was left out.
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw UsageError{arg + " needs a value"};
+      return args[++i];
+    };
+
+    if (arg == "--help" || arg == "-h") {
+      flag();
+      o.help = true;
+      return o;  // the usage wins over whatever follows
+    }
+    if (arg == "--headless") {
+      flag();
+      o.headless = true;
+    } else if (arg == "--script") {
+      o.script = value();
+    } else if (arg == "--seed") {
+      const std::string v = value();
+      const char* end = v.data() + v.size();
+      const auto r = std::from_chars(v.data(), end, o.seed);
+      if (v.empty() || r.ec != std::errc() || r.ptr != end)
+        throw UsageError{"--seed: bad number '" + v + "' (a whole number, 0 to 18446744073709551615)"};
+    } else if (arg == "--frame-ms") {
+      const std::string v = value();
+      double ms = 0;
+      const char* end = v.data() + v.size();
+      const auto r = std::from_chars(v.data(), end, ms, std::chars_format::fixed);
+      if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms <= 0 ||
+          ms > kMaxFrameMs)
+        throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, above 0 and at most 1000)"};
+      o.frameSeconds = ms / 1000;
+    } else if (arg == "--audio-out") {
+      o.audioOut = value();
+      if (o.audioOut->empty()) throw UsageError{"--audio-out: empty file name"};
+    } else if (arg == "--assets") {
+      o.assets = value();
+    } else if (arg.rfind("-", 0) == 0) {
+      throw UsageError{"unknown option '" + args[i] + "' (see --help)"};
+    } else {
+      throw UsageError{"unexpected argument '" + arg + "' (see --help)"};
+    }
+  }
+  return o;
+}
+
+// The script's text, or an error line.
+std::optional<std::string> ReadScript(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    *error = "tunelet: --script: no such file '" + path + "'";
+    return std::nullopt;
+  }
+  *error = path + ": cannot read";
+  if (fs::is_directory(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  error->clear();
+  return text;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--assets DIR]
+
+Runs Tunelet's one screen with no window and no sound device, one fixed frame step at a time.
+The windowed app is not built yet: without --headless tunelet says so and exits with 2.
+
+  --headless          run without a window (required for now)
+  --script FILE       run the commands in FILE (see below); without a script the run lasts
+                      until the app quits or for 10 s of frames
+  --seed N            random seed, a whole number (default 1)
+  --frame-ms MS       frame step in milliseconds, above 0 and at most 1000 (default 1000/60)
+  --audio-out FILE    when the run ends, write the whole mix there as 48 kHz stereo 16-bit
+                      WAV - also after a failed expectation or when the app quits; a file that
+                      cannot be written is reported then, with exit status 2
+  --assets DIR        the assets directory (default: the one this build rendered)
+  --help              this text
+An option's value is the next argument or follows '=' (--seed=7). Given twice, the last wins.
+The same script, seed and frame step give the same dump and WAV bytes.
+
+Script: one command a line. '#' starts a comment anywhere on a line, TEXT included; blank
+lines are ignored. NAME is an object name (the first one in scene order) or a path a/b/c.
+  frames N                  run N frames
+  wait SECONDS              run frames until SECONDS of frame time have passed
+  move NAME                 mouse pointer to NAME's centre
+  down NAME, up NAME        mouse pointer to NAME's centre, then the button down or up
+  click NAME                down, one frame, then up (the up is delivered by the next frame)
+  touch ID NAME             finger ID (0 to 1000000) touches NAME's centre, or slides there
+                            if it is already down
+  lift ID                   finger ID leaves the screen
+  back                      the back key goes down
+  key NAME                  a keyboard key goes down (escape, space, a letter...)
+  expect-text NAME TEXT     the first text label on NAME or below it reads TEXT: the rest of
+                            the line after one space, trailing blanks dropped; no TEXT: empty
+  expect-sprite NAME SPRITE the image on NAME shows SPRITE (none: no sprite)
+  expect-voices N [NOTE]    N voices under notesContainer (only those named NOTE)
+  expect FIELD VALUE        FIELD one of:
+)" + [] {
+    std::string fields;
+    fields += ValueList("gameMode", GameModeNames());
+    fields += ValueList("instrumentSelected", InstrumentNames());
+    fields += ValueList("songPlayStatus", SongPlayStatusNames());
+    fields += std::string(30, ' ') + "SongPlayptr: an integer; stepthru: true false\n";
+    return fields;
+  }() + R"(  dump [FILE]               a JSON snapshot to FILE (from the working directory) or stdout
+Input commands queue device events; the next frame that runs delivers them in order. expect*
+and dump look at the state after the frames run so far. Events still queued when the script
+ends get one more frame. The run stops after the frame in which the app quits.
+
+Dump: frame (index of the last frame run, -1 before the first), time (its clock time), status
+(the status line), gameMode, instrumentSelected, song {status, ptr, stepthru, current},
+objects [{path, name, active, sprite, text, rect [x, y, w, h]}] in scene order,
+voices [{name, clip, volume, playing}], calls [{frame, service, call, args}].
+
+Exit status:
+  0  the script ended, or the app quit, with every expectation held
+  1  an expectation failed: "FILE:LINE: expected ..., got ..." and the run stops there
+  2  a bad command line ("tunelet: ..."); an unreadable script ("FILE: cannot read"); a bad
+     script line ("FILE:LINE: ...", found before anything runs); an unknown object or a dump
+     file that cannot be written ("FILE:LINE: ...", when the line runs); --audio-out not
+     writable (at the end)
+)";
+}
+
+int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  try {
+    options = ParseOptions(args);
+  } catch (const UsageError& e) {
+    err << "tunelet: " << e.message << '\n';
+    return kExitBadInput;
+  }
+  if (options.help) {
+    out << Usage();
+    return kExitOk;
+  }
+  if (!options.headless) {
+    err << "tunelet: the windowed app is not built yet; run with --headless (see --help)\n";
+    return kExitBadInput;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(options.assets, ec)) {
+    err << "tunelet: --assets: no such directory '" << options.assets << "'\n";
+    return kExitBadInput;
+  }
+
+  Script script;
+  if (options.script) {
+    std::string error;
+    const std::optional<std::string> text = ReadScript(*options.script, &error);
+    if (!text) {
+      err << error << '\n';
+      return kExitBadInput;
+    }
+    ParseResult parsed = ParseScript(*text, *options.script);
+    if (!parsed.ok()) {
+      err << parsed.error << '\n';
+      return kExitBadInput;
+    }
+    script = std::move(parsed.script);
+  }
+
+  RunOptions run;
+  run.assets = options.assets;
+  run.seed = options.seed;
+  run.frameSeconds = options.frameSeconds;
+  run.recordAudio = options.audioOut.has_value();
+  Runner runner(run, out, err);
+  int code = kExitOk;
+  if (options.script)
+    code = runner.Run(script);
+  else
+    runner.RunFrames(FramesFor(kDefaultRunSeconds, options.frameSeconds));
+
+  if (options.audioOut) {
+    const std::vector<float>& mix = runner.headless().mix();
+    std::string error;
+    if (!Platform::WriteWav(*options.audioOut, mix.data(), static_cast<int64_t>(mix.size() / 2), &error)) {
+      err << "tunelet: --audio-out: cannot write '" << *options.audioOut << "'"
+          << (error.empty() ? "" : ": " + error) << '\n';
+      code = kExitBadInput;
+    }
+  }
+  return code;
+}
+
+int RunTunelet(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const int code = RunTunelet(args, std::cout, std::cerr);
+  std::cout.flush();
+  return code;
+}
+
+}  // namespace Quillmark::Tunelet::Cli

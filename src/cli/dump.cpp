@@ -1,0 +1,145 @@
+#include "cli/dump.hpp"
+
+#include "app/top_panel.hpp"
+#include "audio/play_notes.hpp"
+#include "cli/fields.hpp"
+#include "cli/json.hpp"
+#include "data/songs_data.hpp"
+#include "platform/audio_source.hpp"
+#include "platform/ui.hpp"
+#include "ui/instruments_panel.hpp"
+#include "ui/panel_songs.hpp"
+
+namespace Quillmark::Tunelet::Cli {
+
+namespace {
+
+using Platform::Object;
+
+// Top level, the song record and each list break lines; each object, voice and call stays on one line.
+constexpr int kBreakDepth = 2;
+
+void EnumOrNull(JsonWriter& w, const std::vector<std::string>& names, bool present, int value) {
+  if (!present || value < 0 || value >= static_cast<int>(names.size()))
+    w.Null();
+  else
+    w.String(names[value]);
+}
+
+Platform::AudioSource* VoiceSource(const Object& voice) {
+  if (auto* note = voice.GetComponent<Audio::MusicNote>())
+    if (auto* source = note->audioSource.get()) return source;
+  return voice.GetComponent<Platform::AudioSource>();
+}
+
+}  // namespace
+
+std::string ObjectPath(const Object& object) {
+  std::string path = object.name();
+  for (const Object* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs) {
+  Platform::Host& host = headless.host();
+  JsonWriter w(out, kBreakDepth);
+  w.BeginObject();
+  w.Key("frame").Int(host.clock().frame);
+  w.Key("time").Number(host.clock().time);
+
+  const UI::TopPanel* top = refs.topPanel.get();
+  const Platform::Text* status = top ? top->statusText.get() : nullptr;
+  w.Key("status");
+  if (status)
+    w.String(status->text);
+  else
+    w.Null();
+  w.Key("gameMode");
+  EnumOrNull(w, GameModeNames(), top != nullptr, top ? static_cast<int>(top->gameMode) : 0);
+  const UI::InstrumentsPanel* instruments = refs.instrumentsPanel.get();
+  w.Key("instrumentSelected");
+  EnumOrNull(w, InstrumentNames(), instruments != nullptr,
+             instruments ? static_cast<int>(instruments->instrumentSelected) : 0);
+
+  const UI::PanelSongs* songs = refs.panelSongs.get();
+  w.Key("song").BeginObject();
+  w.Key("status");
+  EnumOrNull(w, SongPlayStatusNames(), songs != nullptr, songs ? static_cast<int>(songs->songPlayStatus) : 0);
+  w.Key("ptr");
+  if (songs)
+    w.Int(songs->SongPlayptr);
+  else
+    w.Null();
+  w.Key("stepthru");
+  if (songs)
+    w.Bool(songs->stepthru);
+  else
+    w.Null();
+  w.Key("current").StringOrNull(Data::SongsData::CurrentSongName());
+  w.EndObject();
+
+  w.Key("objects").BeginArray();
+  host.scene().ForEachObject([&](Object& o, int) {
+    w.BeginObject();
+    w.Key("path").String(ObjectPath(o));
+    w.Key("name").String(o.name());
+    w.Key("active").Bool(o.ActiveInHierarchy());
+    const auto* image = o.GetComponent<Platform::Image>();
+    w.Key("sprite");
+    if (image && image->sprite)
+      w.String(image->sprite->name);
+    else
+      w.Null();
+    const auto* text = o.GetComponent<Platform::Text>();
+    w.Key("text");
+    if (text)
+      w.String(text->text);
+    else
+      w.Null();
+    const Platform::Rect r = o.WorldRect();
+    w.Key("rect").BeginArray().Number(r.x).Number(r.y).Number(r.w).Number(r.h).EndArray();
+    w.EndObject();
+  });
+  w.EndArray();
+
+  w.Key("voices").BeginArray();
+  if (const Object* container = refs.notesContainer.get()) {
+    for (size_t i = 0; i < container->ChildCount(); ++i) {
+      const Object* voice = container->Child(i);
+      if (!voice) continue;
+      const Platform::AudioSource* source = VoiceSource(*voice);
+      w.BeginObject();
+      w.Key("name").String(voice->name());
+      w.Key("clip");
+      if (source && source->clip)
+        w.String(source->clip->name);
+      else
+        w.Null();
+      w.Key("volume");
+      if (source)
+        w.Number(source->volume());
+      else
+        w.Null();
+      w.Key("playing").Bool(source && source->isPlaying());
+      w.EndObject();
+    }
+  }
+  w.EndArray();
+
+  w.Key("calls").BeginArray();
+  for (const Platform::CallRecord& c : headless.calls().records()) {
+    w.BeginObject();
+    w.Key("frame").Int(c.frame);
+    w.Key("service").String(c.service);
+    w.Key("call").String(c.call);
+    w.Key("args").BeginArray();
+    for (const auto& a : c.args) w.String(a);
+    w.EndArray();
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  out << '\n';
+}
+
+}  // namespace Quillmark::Tunelet::Cli

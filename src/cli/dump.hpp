@@ -1,0 +1,18 @@
+// The snapshot `dump` writes: clock, mode bar, instrument, song state, every object, the voices and every
+// service call so far, as JSON. Its bytes depend only on the state, so equal runs give equal dumps.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "platform/host.hpp"
+#include "scene/tunelet_scene.hpp"
+
+namespace Quillmark::Tunelet::Cli {
+
+void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs);
+
+// "a/b/c": the object's names from its root down.
+std::string ObjectPath(const Platform::Object& object);
+
+}  // namespace Quillmark::Tunelet::Cli

@@ -1,0 +1,205 @@
+#include "cli/runner.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "cli/dump.hpp"
+#include "cli/fields.hpp"
+#include "cli/json.hpp"
+#include "platform/ui.hpp"
+
+namespace Quillmark::Tunelet::Cli {
+
+namespace {
+
+using Platform::InputEvent;
+using Platform::Object;
+
+// The result of one command: carry on, or stop with a status and a message.
+struct Result {
+  int code = kExitOk;
+  std::string message;
+  bool stop() const { return code != kExitOk; }
+};
+
+Result Fail(std::string expected, std::string got) {
+  return {kExitExpectationFailed, "expected " + std::move(expected) + ", got " + std::move(got)};
+}
+
+InputEvent Event(InputEvent::Kind kind, Platform::Vec2 position = {}, int touchId = 0, std::string key = {}) {
+  InputEvent e;
+  e.kind = kind;
+  e.position = position;
+  e.touchId = touchId;
+  e.key = std::move(key);
+  return e;
+}
+
+std::string Plural(int64_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+int64_t FramesFor(double seconds, double frameSeconds) {
+  if (seconds <= 0) return 0;
+  // The small allowance keeps 1 s at 1/60 s a step at 60 frames despite rounding in the division.
+  return static_cast<int64_t>(std::ceil(seconds / frameSeconds - 1e-9));
+}
+
+Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
+    : headless_(std::make_unique<Platform::HeadlessHost>(options.assets, options.seed, options.frameSeconds)),
+      out_(out),
+      err_(err) {
+  headless_->RecordAudio(options.recordAudio);
+  refs_ = BuildScene(headless_->host());
+}
+
+Runner::~Runner() = default;
+
+bool Runner::quit() const {
+  return headless_->app().quitRequested();
+}
+
+void Runner::Step() {
+  headless_->StepFrame();
+  queued_ = false;
+}
+
+void Runner::RunFrames(int64_t frames) {
+  for (int64_t i = 0; i < frames && !quit(); ++i) Step();
+}
+
+void Runner::Queue(InputEvent e) {
+  headless_->host().QueueEvent(std::move(e));
+  queued_ = true;
+}
+
+int Runner::Run(const Script& script) {
+  for (const Command& cmd : script.commands) {
+    if (quit()) return kExitOk;
+    if (const int code = Execute(script, cmd); code != kExitOk) return code;
+  }
+  if (queued_ && !quit()) Step();
+  return kExitOk;
+}
+
+int Runner::Execute(const Script& script, const Command& cmd) {
+  using K = CommandKind;
+  using Kind = InputEvent::Kind;
+  Platform::Scene& scene = headless_->host().scene();
+  const char* name = CommandName(cmd.kind);
+
+  const auto report = [&](const Result& r) {
+    err_ << LineMessage(script.file, cmd.line, r.message) << '\n';
+    return r.code;
+  };
+  // The object a command names, or nullptr after reporting it.
+  const auto find = [&](const std::string& objectName) -> Object* {
+    Object* o = scene.Find(objectName);
+    if (!o) report({kExitBadInput, std::string(name) + ": unknown object '" + objectName + "'"});
+    return o;
+  };
+  const auto centre = [](const Object& o) { return o.WorldRect().Centre(); };
+
+  switch (cmd.kind) {
+    case K::Frames:
+      RunFrames(cmd.number);
+      return kExitOk;
+    case K::Wait:
+      RunFrames(FramesFor(cmd.seconds, headless_->frameSeconds()));
+      return kExitOk;
+    case K::Move:
+    case K::Down:
+    case K::Up: {
+      Object* o = find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      const Kind kind = cmd.kind == K::Move   ? Kind::MouseMove
+                        : cmd.kind == K::Down ? Kind::MouseDown
+                                              : Kind::MouseUp;
+      Queue(Event(kind, centre(*o)));
+      return kExitOk;
+    }
+    case K::Click: {
+      Object* o = find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      // The up goes where the down went, even if the click moved or removed the object.
+      const Platform::Vec2 at = centre(*o);
+      Queue(Event(Kind::MouseDown, at));
+      if (!quit()) Step();
+      Queue(Event(Kind::MouseUp, at));
+      return kExitOk;
+    }
+    case K::Touch: {
+      Object* o = find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      // A begin of a finger already down is a slide to the new place (pointer.hpp), so one event serves both.
+      Queue(Event(Kind::TouchBegin, centre(*o), static_cast<int>(cmd.number)));
+      return kExitOk;
+    }
+    case K::Lift:
+      Queue(Event(Kind::TouchEnd, {}, static_cast<int>(cmd.number)));
+      return kExitOk;
+    case K::Back:
+      Queue(Event(Kind::KeyDown, {}, 0, "back"));
+      return kExitOk;
+    case K::Key:
+      Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0]));
+      return kExitOk;
+    case K::ExpectText: {
+      Object* o = find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      const std::string& want = cmd.args[1];
+      const auto* text = o->GetComponentInChildren<Platform::Text>();
+      const std::string what = "text " + JsonQuote(want) + " on " + cmd.args[0];
+      if (!text) return report(Fail(what, "no text label"));
+      if (text->text != want) return report(Fail(what, JsonQuote(text->text)));
+      return kExitOk;
+    }
+    case K::ExpectSprite: {
+      Object* o = find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      const std::string& want = cmd.args[1];
+      const auto* image = o->GetComponent<Platform::Image>();
+      const std::string what = "sprite " + want + " on " + cmd.args[0];
+      if (!image) return report(Fail(what, "no image"));
+      const std::string got = image->sprite ? image->sprite->name : "none";
+      if (got != want) return report(Fail(what, got));
+      return kExitOk;
+    }
+    case K::ExpectVoices: {
+      int64_t count = 0;
+      if (const Object* container = refs_.notesContainer.get())
+        for (size_t i = 0; i < container->ChildCount(); ++i)
+          if (const Object* v = container->Child(i); v && (cmd.args.empty() || v->name() == cmd.args[0]))
+            ++count;
+      if (count == cmd.number) return kExitOk;
+      const std::string suffix = cmd.args.empty() ? "" : " named " + cmd.args[0];
+      return report(Fail(Plural(cmd.number, "voice") + suffix, std::to_string(count)));
+    }
+    case K::Expect: {
+      const std::string& field = cmd.args[0];
+      const std::optional<std::string> got = ReadField(refs_, field);
+      if (got && *got == cmd.args[1]) return kExitOk;
+      return report(Fail(field + " " + cmd.args[1], got ? *got : "no " + field + " (its component is gone)"));
+    }
+    case K::Dump: {
+      if (cmd.args.empty()) {
+        WriteDump(out_, *headless_, refs_);
+        out_.flush();
+        return kExitOk;
+      }
+      std::ostringstream text;
+      WriteDump(text, *headless_, refs_);
+      std::ofstream file(cmd.args[0], std::ios::binary | std::ios::trunc);
+      file << text.str();
+      file.close();
+      if (!file) return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "'"});
+      return kExitOk;
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace Quillmark::Tunelet::Cli

@@ -1,0 +1,62 @@
+// Runs a parsed script against the one scene on a headless host: input commands queue device events that the
+// next frame delivers, frame commands step the clock, expectations and dumps read the state the frames left.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "cli/script.hpp"
+#include "platform/host.hpp"
+#include "scene/tunelet_scene.hpp"
+
+namespace Quillmark::Tunelet::Cli {
+
+struct RunOptions {
+  std::filesystem::path assets;
+  uint64_t seed = 1;
+  double frameSeconds = 1.0 / 60;
+  bool recordAudio = false;
+};
+
+// Exit statuses of a run.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitExpectationFailed = 1;
+inline constexpr int kExitBadInput = 2;
+
+// Frames of `seconds` at a step of `frameSeconds`: the fewest whose frame time reaches it.
+int64_t FramesFor(double seconds, double frameSeconds);
+
+// One runner at a time in a process: some components keep class-level state (the ad manager's single
+// instance), so a second scene built while the first is alive is not the scene a fresh process would build.
+class Runner {
+ public:
+  // Builds the scene; no frame has run yet. `out` takes dumps without a file, `err` the messages.
+  Runner(const RunOptions& options, std::ostream& out, std::ostream& err);
+  ~Runner();
+
+  // Runs the commands in order and then one more frame if events are still queued. Returns kExitOk, or at the
+  // first failed expectation kExitExpectationFailed, or at an unknown object or unwritable dump
+  // kExitBadInput, with one line on `err`. Stops early, with kExitOk, once the app has quit.
+  int Run(const Script& script);
+  // Runs up to `frames` frames, fewer if the app quits.
+  void RunFrames(int64_t frames);
+
+  bool quit() const;
+  Platform::HeadlessHost& headless() { return *headless_; }
+  const SceneRefs& refs() const { return refs_; }
+
+ private:
+  void Step();
+  int Execute(const Script& script, const Command& cmd);
+  void Queue(Platform::InputEvent e);
+
+  std::unique_ptr<Platform::HeadlessHost> headless_;
+  SceneRefs refs_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool queued_ = false;  // events wait for the next frame
+};
+
+}  // namespace Quillmark::Tunelet::Cli

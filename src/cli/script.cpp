@@ -1,0 +1,255 @@
+#include "cli/script.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "cli/fields.hpp"
+#include "data/note_names.hpp"
+
+namespace Quillmark::Tunelet::Cli {
+
+namespace {
+
+struct Syntax {
+  CommandKind kind;
+  const char* name;
+  const char* usage;  // the arguments, as the messages show them
+};
+
+constexpr Syntax kSyntax[] = {
+    {CommandKind::Frames, "frames", "N"},
+    {CommandKind::Wait, "wait", "SECONDS"},
+    {CommandKind::Move, "move", "NAME"},
+    {CommandKind::Down, "down", "NAME"},
+    {CommandKind::Up, "up", "NAME"},
+    {CommandKind::Click, "click", "NAME"},
+    {CommandKind::Touch, "touch", "ID NAME"},
+    {CommandKind::Lift, "lift", "ID"},
+    {CommandKind::Back, "back", ""},
+    {CommandKind::Key, "key", "NAME"},
+    {CommandKind::ExpectText, "expect-text", "NAME TEXT"},
+    {CommandKind::ExpectSprite, "expect-sprite", "NAME SPRITE"},
+    {CommandKind::ExpectVoices, "expect-voices", "N [NOTE]"},
+    {CommandKind::Expect, "expect", "FIELD VALUE"},
+    {CommandKind::Dump, "dump", "[FILE]"},
+};
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+struct Word {
+  std::string_view text;
+  size_t end;  // offset just past the word in the line
+};
+
+std::vector<Word> SplitWords(std::string_view line) {
+  std::vector<Word> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsSpace(line[i])) ++i;
+    if (i == line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && !IsSpace(line[i])) ++i;
+    words.push_back({line.substr(start, i - start), i});
+  }
+  return words;
+}
+
+std::optional<int64_t> ParseCount(std::string_view s) {
+  int64_t n = 0;
+  const char* end = s.data() + s.size();
+  const auto r = std::from_chars(s.data(), end, n);
+  if (s.empty() || r.ec != std::errc() || r.ptr != end || n < 0) return std::nullopt;
+  return n;
+}
+
+std::optional<double> ParseSeconds(std::string_view s) {
+  double v = 0;
+  const char* end = s.data() + s.size();
+  const auto r = std::from_chars(s.data(), end, v, std::chars_format::fixed);
+  if (s.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || v < 0) return std::nullopt;
+  return v;
+}
+
+class LineParser {
+ public:
+  LineParser(const Syntax& syntax, std::string_view line, std::vector<Word> words)
+      : syntax_(syntax), line_(line), words_(std::move(words)) {}
+
+  // The error text for this line, or empty; fills `cmd` on success.
+  std::string Parse(Command& cmd) {
+    cmd.kind = syntax_.kind;
+    switch (syntax_.kind) {
+      case CommandKind::Frames:
+        if (auto e = Need(1, "N"); !e.empty()) return e;
+        if (auto n = ParseCount(Arg(0)))
+          cmd.number = *n;
+        else
+          return BadNumber(Arg(0));
+        return Most(1);
+      case CommandKind::Wait:
+        if (auto e = Need(1, "SECONDS"); !e.empty()) return e;
+        if (auto s = ParseSeconds(Arg(0)))
+          cmd.seconds = *s;
+        else
+          return BadNumber(Arg(0));
+        return Most(1);
+      case CommandKind::Move:
+      case CommandKind::Down:
+      case CommandKind::Up:
+      case CommandKind::Click:
+      case CommandKind::Key:
+        if (auto e = Need(1, "NAME"); !e.empty()) return e;
+        cmd.args = {std::string(Arg(0))};
+        return Most(1);
+      case CommandKind::Touch:
+        if (auto e = Need(1, "ID"); !e.empty()) return e;
+        if (auto e = Id(cmd); !e.empty()) return e;
+        if (auto e = Need(2, "NAME"); !e.empty()) return e;
+        cmd.args = {std::string(Arg(1))};
+        return Most(2);
+      case CommandKind::Lift:
+        if (auto e = Need(1, "ID"); !e.empty()) return e;
+        if (auto e = Id(cmd); !e.empty()) return e;
+        return Most(1);
+      case CommandKind::Back:
+        return Most(0);
+      case CommandKind::ExpectText: {
+        if (auto e = Need(1, "NAME"); !e.empty()) return e;
+        // TEXT is everything after the one separator that follows NAME; the line's trailing blanks are gone.
+        const size_t after = words_[1].end;
+        const std::string_view text = after < line_.size() ? line_.substr(after + 1) : std::string_view();
+        cmd.args = {std::string(Arg(0)), std::string(text)};
+        return {};
+      }
+      case CommandKind::ExpectSprite:
+        if (auto e = Need(1, "NAME"); !e.empty()) return e;
+        if (auto e = Need(2, "SPRITE"); !e.empty()) return e;
+        cmd.args = {std::string(Arg(0)), std::string(Arg(1))};
+        return Most(2);
+      case CommandKind::ExpectVoices:
+        if (auto e = Need(1, "N"); !e.empty()) return e;
+        if (auto n = ParseCount(Arg(0)))
+          cmd.number = *n;
+        else
+          return BadNumber(Arg(0));
+        if (words_.size() > 2) {
+          if (KeyIndex(Arg(1)) < 0)
+            return Say("unknown note '" + std::string(Arg(1)) + "' (" + Notes() + ")");
+          cmd.args = {std::string(Arg(1))};
+        }
+        return Most(2);
+      case CommandKind::Expect: {
+        if (auto e = Need(1, "FIELD"); !e.empty()) return e;
+        if (auto e = Need(2, "VALUE"); !e.empty()) return e;
+        std::string canonical, allowed;
+        switch (CheckField(Arg(0), Arg(1), &canonical, &allowed)) {
+          case FieldCheck::UnknownField: {
+            std::string known;
+            for (const auto& f : FieldNames()) known += (known.empty() ? "" : ", ") + f;
+            return Say("unknown field '" + std::string(Arg(0)) + "' (" + known + ")");
+          }
+          case FieldCheck::BadValue:
+            return Say("bad value '" + std::string(Arg(1)) + "' for " + std::string(Arg(0)) + " (" + allowed +
+                       ")");
+          case FieldCheck::Ok:
+            break;
+        }
+        cmd.args = {std::string(Arg(0)), canonical};
+        return Most(2);
+      }
+      case CommandKind::Dump:
+        if (words_.size() > 1) cmd.args = {std::string(Arg(0))};
+        return Most(1);
+    }
+    return Say("unknown command");
+  }
+
+ private:
+  std::string_view Arg(size_t i) const { return words_[i + 1].text; }
+
+  std::string Say(const std::string& what) const { return std::string(syntax_.name) + ": " + what; }
+
+  std::string Need(size_t count, const char* what) const {
+    if (words_.size() > count) return {};
+    std::string usage = syntax_.name;
+    if (*syntax_.usage) usage += std::string(" ") + syntax_.usage;
+    return Say(std::string("missing ") + what + " (" + usage + ")");
+  }
+
+  std::string Most(size_t count) const {
+    if (words_.size() <= count + 1) return {};
+    return Say("unexpected argument '" + std::string(Arg(count)) + "'");
+  }
+
+  std::string BadNumber(std::string_view s) const { return Say("bad number '" + std::string(s) + "'"); }
+
+  std::string Id(Command& cmd) const {
+    const auto n = ParseCount(Arg(0));
+    if (!n || *n > 1'000'000) return Say("bad touch id '" + std::string(Arg(0)) + "' (0 to 1000000)");
+    cmd.number = *n;
+    return {};
+  }
+
+  static std::string Notes() {
+    std::string out;
+    for (auto n : kNoteNames) out += (out.empty() ? "" : " ") + std::string(n);
+    return out;
+  }
+
+  const Syntax& syntax_;
+  std::string_view line_;
+  std::vector<Word> words_;
+};
+
+}  // namespace
+
+const char* CommandName(CommandKind kind) {
+  for (const Syntax& s : kSyntax)
+    if (s.kind == kind) return s.name;
+  return "?";
+}
+
+std::string LineMessage(const std::string& file, int line, const std::string& message) {
+  return file + ":" + std::to_string(line) + ": " + message;
+}
+
+ParseResult ParseScript(std::string_view text, std::string file) {
+  ParseResult result;
+  result.script.file = std::move(file);
+  int lineNo = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    std::string_view line = text.substr(pos, eol - pos);
+    pos = eol + 1;
+    ++lineNo;
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
+
+    std::vector<Word> words = SplitWords(line);
+    if (words.empty()) continue;
+    const Syntax* syntax = nullptr;
+    for (const Syntax& s : kSyntax)
+      if (words[0].text == s.name) syntax = &s;
+    if (!syntax) {
+      result.error =
+          LineMessage(result.script.file, lineNo, "unknown command '" + std::string(words[0].text) + "'");
+      return result;
+    }
+    Command cmd;
+    cmd.line = lineNo;
+    LineParser parser(*syntax, line, std::move(words));
+    if (std::string e = parser.Parse(cmd); !e.empty()) {
+      result.error = LineMessage(result.script.file, lineNo, e);
+      return result;
+    }
+    result.script.commands.push_back(std::move(cmd));
+  }
+  return result;
+}
+
+}  // namespace Quillmark::Tunelet::Cli

@@ -1,0 +1,208 @@
+#include "cli/app_main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "json_value.hpp"
+#include "wav_info.hpp"
+
+namespace Quillmark::Tunelet::Cli {
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::Json;
+using TestSupport::ReadWavInfo;
+
+struct CliRun {
+  int code = -1;
+  std::string out, err;
+};
+
+CliRun RunCli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  CliRun r;
+  r.code = RunTunelet(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+class AppMain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("tunelet_app_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+};
+
+constexpr int64_t kBytesPerFrame = 4;  // stereo, 16-bit
+constexpr int64_t kFramesPerVideoFrame = 48000 / 60;
+
+TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
+  const std::string dirArg = dir_.string();
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "tunelet: the windowed app is not built yet; run with --headless (see --help)\n"},
+      {{"--seed", "3"}, "tunelet: the windowed app is not built yet; run with --headless (see --help)\n"},
+      {{"--headless", "--bogus"}, "tunelet: unknown option '--bogus' (see --help)\n"},
+      {{"--headless", "--bogus=1"}, "tunelet: unknown option '--bogus=1' (see --help)\n"},
+      {{"--headless", "-x"}, "tunelet: unknown option '-x' (see --help)\n"},
+      {{"--headless", "tune.txt"}, "tunelet: unexpected argument 'tune.txt' (see --help)\n"},
+      {{"--headless=yes"}, "tunelet: --headless takes no value\n"},
+      {{"--headless", "--seed"}, "tunelet: --seed needs a value\n"},
+      {{"--headless", "--script", "--seed", "1"}, "tunelet: --script needs a value\n"},
+      {{"--headless", "--seed", "-1"},
+       "tunelet: --seed: bad number '-1' (a whole number, 0 to 18446744073709551615)\n"},
+      {{"--headless", "--seed", "12x"},
+       "tunelet: --seed: bad number '12x' (a whole number, 0 to 18446744073709551615)\n"},
+      {{"--headless", "--seed=18446744073709551616"},
+       "tunelet: --seed: bad number '18446744073709551616' (a whole number, 0 to 18446744073709551615)\n"},
+      {{"--headless", "--frame-ms", "0"},
+       "tunelet: --frame-ms: bad value '0' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--frame-ms", "-5"},
+       "tunelet: --frame-ms: bad value '-5' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--frame-ms", "1000.5"},
+       "tunelet: --frame-ms: bad value '1000.5' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--frame-ms", "fast"},
+       "tunelet: --frame-ms: bad value 'fast' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--frame-ms", "nan"},
+       "tunelet: --frame-ms: bad value 'nan' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--frame-ms="},
+       "tunelet: --frame-ms: bad value '' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--audio-out="}, "tunelet: --audio-out: empty file name\n"},
+      {{"--headless", "--assets", dirArg + "/none"},
+       "tunelet: --assets: no such directory '" + dirArg + "/none'\n"},
+      {{"--headless", "--script", dirArg + "/none.txt"},
+       "tunelet: --script: no such file '" + dirArg + "/none.txt'\n"},
+      {{"--headless", "--script", dirArg}, dirArg + ": cannot read\n"},
+      {{"--bogus", "--help"}, "tunelet: unknown option '--bogus' (see --help)\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = RunCli(c.args);
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.code, 2) << shown;
+    EXPECT_EQ(r.err, c.err) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+TEST_F(AppMain, HelpPrintsUsageAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--headless", "--help", "--bogus"}}) {
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, Usage());
+  }
+  const std::string usage = Usage();
+  for (const char* mention :
+       {"--headless", "--script FILE", "--seed N", "--frame-ms MS", "--audio-out FILE", "--assets DIR",
+        "10 s", "expect-voices N [NOTE]", "Freestyle SongPlay Random", "Exit status"})
+    EXPECT_NE(usage.find(mention), std::string::npos) << mention;
+}
+
+TEST_F(AppMain, ABadScriptLineStopsEverythingBeforeTheRun) {
+  const std::string script = Write("bad.txt", "dump\nframes 1\nclick\n");
+  const std::string wav = Path("out.wav");
+  const CliRun r = RunCli({"--headless", "--script", script, "--audio-out", wav});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, script + ":3: click: missing NAME (click NAME)\n");
+  EXPECT_EQ(r.out, "") << "line 1 must not have run";
+  EXPECT_FALSE(fs::exists(wav));
+}
+
+TEST_F(AppMain, WritesTheMixWhenTheRunEndsHoweverItEnds) {
+  const struct {
+    std::string what, script;
+    int code;
+    int64_t videoFrames;
+  } cases[] = {
+      {"script ends", "click noteC1\nframes 4\n", 0, 5},
+      {"back key quits", "frames 2\nback\nframes 100\n", 0, 3},
+      {"expectation fails", "frames 2\nexpect gameMode Random\nframes 10\n", 1, 2},
+      {"unknown object", "frames 1\nclick ghost\n", 2, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string wav = Path("mix.wav");
+    fs::remove(wav);
+    const CliRun r = RunCli({"--headless", "--script", Write("s.txt", c.script), "--audio-out", wav});
+    EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+    const TestSupport::WavInfo w = ReadWavInfo(wav);
+    EXPECT_EQ(w.channels, 2) << c.what;
+    EXPECT_EQ(w.rate, 48000) << c.what;
+    EXPECT_EQ(w.bits, 16) << c.what;
+    EXPECT_EQ(w.dataBytes, c.videoFrames * kFramesPerVideoFrame * kBytesPerFrame) << c.what;
+  }
+}
+
+TEST_F(AppMain, AnUnwritableAudioFileIsReportedAtTheEnd) {
+  const std::string wav = Path("missing-dir/out.wav");
+  const std::string prefix = "tunelet: --audio-out: cannot write '" + wav + "'";
+  const CliRun ok =
+      RunCli({"--headless", "--script", Write("ok.txt", "frames 3\ndump\n"), "--audio-out", wav});
+  EXPECT_EQ(ok.code, 2);
+  EXPECT_NE(ok.out, "") << "the run itself went ahead";
+  EXPECT_EQ(ok.err.rfind(prefix, 0), 0u) << ok.err;
+  EXPECT_EQ(std::count(ok.err.begin(), ok.err.end(), '\n'), 1);
+
+  const std::string failing = Write("fail.txt", "frames 3\nexpect stepthru false\n");
+  const CliRun both = RunCli({"--headless", "--script", failing, "--audio-out", wav});
+  EXPECT_EQ(both.code, 2);
+  EXPECT_EQ(both.err.rfind(failing + ":2: expected stepthru false, got true\n" + prefix, 0), 0u) << both.err;
+}
+
+TEST_F(AppMain, WithoutAScriptRunsTenSecondsOfFrames) {
+  for (const char* step : {"250", "1000"}) {
+    const std::string wav = Path("ten.wav");
+    const CliRun r = RunCli({"--headless", "--frame-ms", step, "--audio-out", wav});
+    EXPECT_EQ(r.code, 0) << step << ": " << r.err;
+    EXPECT_EQ(ReadWavInfo(wav).dataBytes, 10 * 48000 * kBytesPerFrame) << step;
+  }
+}
+
+TEST_F(AppMain, FrameStepAndSeedReachTheRun) {
+  const std::string script = Write("s.txt", "wait 1\ndump\n");
+  const struct {
+    std::vector<std::string> options;
+    double frame;
+  } cases[] = {
+      {{}, 59},
+      {{"--frame-ms=100"}, 9},
+      {{"--frame-ms", "1000"}, 0},
+      {{"--frame-ms", "0.5"}, 1999},
+      {{"--seed", "18446744073709551615", "--frame-ms", "20"}, 49},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--headless", "--script", script, "--assets", TUNELET_ASSETS_DIR};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun r = RunCli(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Json::Parse(r.out)["frame"].number, c.frame);
+  }
+}
+
+}  // namespace
+}  // namespace Quillmark::Tunelet::Cli

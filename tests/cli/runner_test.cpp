@@ -1,0 +1,404 @@
+#include "cli/runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "cli/dump.hpp"
+#include "json_value.hpp"
+#include "platform/ui.hpp"
+
+namespace Quillmark::Tunelet::Cli {
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::Json;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+  std::unique_ptr<Runner> runner;  // kept for a look at the state the run left
+  int64_t frame() const { return runner->headless().host().clock().frame; }
+};
+
+Outcome RunText(const std::string& text, RunOptions options = {}) {
+  if (options.assets.empty()) options.assets = TUNELET_ASSETS_DIR;
+  const ParseResult parsed = ParseScript(text, "t.txt");
+  EXPECT_TRUE(parsed.ok()) << parsed.error;
+  Outcome o;
+  std::ostringstream out, err;
+  o.runner = std::make_unique<Runner>(options, out, err);
+  o.code = o.runner->Run(parsed.script);
+  o.out = out.str();
+  o.err = err.str();
+  return o;
+}
+
+fs::path ScratchDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::temp_directory_path() / ("tunelet_cli_" + std::string(info->test_suite_name()) + "_" +
+                                              info->name() + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(FramesFor, CountsTheFewestFramesThatCoverTheTime) {
+  const struct {
+    double seconds, step;
+    int64_t frames;
+  } cases[] = {
+      {1, 1.0 / 60, 60}, {5, 1.0 / 60, 300}, {0.05, 1.0 / 60, 3}, {0.5, 0.1, 5},
+      {0.001, 1, 1},     {0, 1.0 / 60, 0},   {10, 0.25, 40},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FramesFor(c.seconds, c.step), c.frames) << c.seconds << " s by " << c.step;
+}
+
+TEST(Runner, ClickingAKeyPlaysItsNoteOnThePiano) {
+  const Outcome o = RunText(
+      "frames 1\n"
+      "click noteC1\n"
+      "expect-sprite noteC1 spNoteC1down   # the up waits for the next frame\n"
+      "expect-voices 1 C\n"
+      "dump\n"
+      "frames 1\n"
+      "expect-sprite noteC1 spNoteC1\n");
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const Json dump = Json::Parse(o.out);
+  EXPECT_EQ(dump["frame"].number, 1);
+  EXPECT_EQ(dump["instrumentSelected"].string, "Piano");
+  ASSERT_EQ(dump["voices"].size(), 1u);
+  const Json& voice = dump["voices"][0];
+  EXPECT_EQ(voice["name"].string, "C");
+  EXPECT_EQ(voice["clip"].string, "Audio/Instruments/pianoc");
+  EXPECT_TRUE(voice["playing"].boolean);
+  EXPECT_EQ(voice["volume"].number, 1);
+}
+
+TEST(Runner, EveryKeyShowsPressedWhileDownAndNormalAfter) {
+  const struct {
+    std::string key, note, sprite;
+  } keys[] = {{"noteC1", "C", "spNoteC1"}, {"noteD", "D", "spNoteD"},   {"noteE", "E", "spNoteE"},
+              {"noteF", "F", "spNoteF"},   {"noteG", "G", "spNoteG"},   {"noteA", "A", "spNoteA"},
+              {"noteB", "B", "spNoteB"},   {"noteC2", "C2", "spNoteC2"}};
+  for (const auto& k : keys) {
+    const std::string& key = k.key;
+    const std::string& sprite = k.sprite;
+    const Outcome o = RunText("frames 1\ndown " + key + "\nframes 1\nexpect-sprite " + key + " " + sprite +
+                              "down\nexpect-voices 1 " + k.note + "\nexpect-voices 1\nup " + key +
+                              "\nframes 1\nexpect-sprite " + key + " " + sprite + "\n");
+    EXPECT_EQ(o.code, 0) << key << ": " << o.err;
+  }
+}
+
+struct FailCase {
+  std::string script;
+  std::string err;
+};
+
+TEST(Runner, StopsAtTheFirstFailedExpectationWithWhatWasExpectedAndFound) {
+  const FailCase cases[] = {
+      {"frames 1\nexpect gameMode SongPlay\n", "t.txt:2: expected gameMode SongPlay, got Freestyle\n"},
+      {"frames 1\nexpect instrumentSelected Flute\n",
+       "t.txt:2: expected instrumentSelected Flute, got Piano\n"},
+      {"frames 1\nexpect SongPlayptr 3\n", "t.txt:2: expected SongPlayptr 3, got 0\n"},
+      {"frames 1\nexpect stepthru false\n", "t.txt:2: expected stepthru false, got true\n"},
+      {"frames 1\nexpect songPlayStatus playing\n",
+       "t.txt:2: expected songPlayStatus playing, got stopped\n"},
+      {"frames 1\nexpect-text statusText Say \"hi\"\n",
+       "t.txt:2: expected text \"Say \\\"hi\\\"\" on statusText, got \"Freestyle Piano\"\n"},
+      {"frames 1\nexpect-text statusText\n",
+       "t.txt:2: expected text \"\" on statusText, got \"Freestyle Piano\"\n"},
+      {"expect-text notesContainer x\n",
+       "t.txt:1: expected text \"x\" on notesContainer, got no text label\n"},
+      {"frames 1\nexpect-sprite noteC1 spNoteC1down\n",
+       "t.txt:2: expected sprite spNoteC1down on noteC1, got spNoteC1\n"},
+      {"expect-sprite statusText none\n", "t.txt:1: expected sprite none on statusText, got no image\n"},
+      {"expect-voices 1\n", "t.txt:1: expected 1 voice, got 0\n"},
+      {"click noteD\nexpect-voices 2 D\n", "t.txt:2: expected 2 voices named D, got 1\n"},
+      {"click noteD\nexpect-voices 0 D\n", "t.txt:2: expected 0 voices named D, got 1\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunText(c.script + "frames 50\ndump\n");
+    EXPECT_EQ(o.code, 1) << c.script;
+    EXPECT_EQ(o.err, c.err) << c.script;
+    EXPECT_EQ(o.out, "") << c.script << ": ran on past the failure";
+    EXPECT_LT(o.frame(), 10) << c.script;
+  }
+}
+
+TEST(Runner, ChecksObjectNamesWhenTheLineRuns) {
+  const FailCase cases[] = {
+      {"frames 2\nclick nowhere\n", "t.txt:2: click: unknown object 'nowhere'\n"},
+      {"move Canvas/panelNotes/noteH\n", "t.txt:1: move: unknown object 'Canvas/panelNotes/noteH'\n"},
+      {"down ghost\n", "t.txt:1: down: unknown object 'ghost'\n"},
+      {"up ghost\n", "t.txt:1: up: unknown object 'ghost'\n"},
+      {"touch 1 ghost\n", "t.txt:1: touch: unknown object 'ghost'\n"},
+      {"expect-text ghost hi\n", "t.txt:1: expect-text: unknown object 'ghost'\n"},
+      {"expect-sprite ghost none\n", "t.txt:1: expect-sprite: unknown object 'ghost'\n"},
+      // Voices are objects named after their note: there only while they sound.
+      {"frames 1\nexpect-voices 0\nexpect-text C x\n", "t.txt:3: expect-text: unknown object 'C'\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunText(c.script + "dump\n");
+    EXPECT_EQ(o.code, 2) << c.script;
+    EXPECT_EQ(o.err, c.err) << c.script;
+    EXPECT_EQ(o.out, "") << c.script;
+  }
+  // The same name resolves once the object exists.
+  {
+    const Outcome later = RunText("click noteC1\nexpect-sprite C none\n");
+    EXPECT_EQ(later.code, 1);
+    EXPECT_EQ(later.err, "t.txt:2: expected sprite none on C, got no image\n");
+  }
+  // The commands before the bad name did run.
+  EXPECT_EQ(RunText("frames 2\nclick nowhere\n").frame(), 1);
+}
+
+TEST(Runner, DeliversQueuedEventsTogetherInTheNextFrame) {
+  const Outcome o = RunText(
+      "down noteB\n"
+      "expect-voices 0          # queued, not delivered\n"
+      "frames 1\n"
+      "expect-voices 1 B\n"
+      "up noteB\n"
+      "down noteC1\n"
+      "expect-sprite noteB spNoteBdown\n"
+      "frames 1\n"
+      // The up on B came first: had the down on C come first, the held button would have ignored it.
+      "expect-sprite noteB spNoteB\n"
+      "expect-sprite noteC1 spNoteC1down\n"
+      "expect-voices 1 C\n"
+      "expect-voices 1 B\n");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.frame(), 1) << "nothing was left queued, so no extra frame";
+}
+
+TEST(Runner, EventsStillQueuedAtTheEndGetOneMoreFrame) {
+  const struct {
+    const char* script;
+    int64_t lastFrame;
+    const char* spriteAfter;
+  } cases[] = {
+      {"frames 3\ndown noteE\n", 3, "spNoteEdown"},
+      {"frames 3\nclick noteE\n", 4, "spNoteE"},  // the click's own frame, then the one that delivers its up
+      {"frames 3\nexpect gameMode Freestyle\n", 2, "spNoteE"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunText(c.script);
+    ASSERT_EQ(o.code, 0) << c.script << o.err;
+    EXPECT_EQ(o.frame(), c.lastFrame) << c.script;
+    const auto* image = o.runner->headless().host().scene().Find("noteE")->GetComponent<Platform::Image>();
+    EXPECT_EQ(image->SpriteName(), c.spriteAfter) << c.script;
+  }
+}
+
+TEST(Runner, TouchSlidesAFingerAcrossKeysAndLiftReleasesIt) {
+  const Outcome o = RunText(
+      "touch 1 noteC1\n"
+      "frames 1\n"
+      "expect-sprite noteC1 spNoteC1down\n"
+      "touch 1 noteD\n"
+      "frames 1\n"
+      "expect-sprite noteC1 spNoteC1\n"
+      "expect-sprite noteD spNoteDdown\n"
+      "expect-voices 1 C\n"
+      "expect-voices 1 D\n"
+      "touch 2 noteG\n"
+      "frames 1\n"
+      "expect-sprite noteD spNoteDdown\n"
+      "expect-sprite noteG spNoteGdown\n"
+      "lift 1\n"
+      "frames 1\n"
+      "expect-sprite noteD spNoteD\n"
+      "expect-sprite noteG spNoteGdown\n"
+      "lift 2\n"
+      "lift 7   # never down: nothing happens\n"
+      "frames 1\n"
+      "expect-sprite noteG spNoteG\n");
+  EXPECT_EQ(o.code, 0) << o.err;
+}
+
+TEST(Runner, BackKeyQuitsAfterTheFrameItArrivesIn) {
+  for (const char* press : {"back", "key escape", "key back"}) {
+    const Outcome o = RunText(std::string("frames 2\n") + press +
+                              "\nframes 100\n"
+                              "expect gameMode Random   # never checked: the app is gone\n"
+                              "dump\n");
+    EXPECT_EQ(o.code, 0) << press << ": " << o.err;
+    EXPECT_EQ(o.out, "") << press;
+    EXPECT_EQ(o.frame(), 2) << press;
+    EXPECT_TRUE(o.runner->quit()) << press;
+    const auto& calls = o.runner->headless().calls().records();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().frame, 2);
+    EXPECT_EQ(calls.back().service, "app");
+    EXPECT_EQ(calls.back().call, "Quit");
+  }
+  // Any other key leaves the app running.
+  EXPECT_EQ(RunText("key space\nframes 5\n").frame(), 4);
+}
+
+TEST(Runner, DumpListsTheServiceCallsWithTheirFrames) {
+  const Outcome o = RunText("wait 5.1\ndump\n");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const Json calls = Json::Parse(o.out)["calls"];
+  const auto& records = o.runner->headless().calls().records();
+  ASSERT_EQ(calls.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(calls[i]["frame"].number, records[i].frame);
+    EXPECT_EQ(calls[i]["service"].string, records[i].service);
+    EXPECT_EQ(calls[i]["call"].string, records[i].call);
+    ASSERT_EQ(calls[i]["args"].size(), records[i].args.size());
+    for (size_t a = 0; a < records[i].args.size(); ++a)
+      EXPECT_EQ(calls[i]["args"][a].string, records[i].args[a]);
+  }
+  const auto find = [&](const std::string& call) -> const Json* {
+    for (const Json& c : calls.items)
+      if (c["call"].string == call) return &c;
+    return nullptr;
+  };
+  const Json* awake = find("KeepScreenAwake");
+  ASSERT_NE(awake, nullptr);
+  EXPECT_EQ((*awake)["frame"].number, 0);
+  EXPECT_EQ((*awake)["service"].string, "app");
+  const Json* banner = find("ShowBanner");
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ((*banner)["frame"].number, 300);
+  EXPECT_EQ((*banner)["service"].string, "ads");
+  ASSERT_EQ((*banner)["args"].size(), 2u);
+  EXPECT_EQ((*banner)["args"][0].string, "bottom");
+  EXPECT_EQ((*banner)["args"][1].string, "adaptive");
+}
+
+TEST(Runner, DumpDescribesEveryObjectInSceneOrder) {
+  const Outcome o = RunText("dump\nframes 1\nclick noteA\nframes 1\ndump\n");
+  ASSERT_EQ(o.code, 0) << o.err;
+  // Two documents, one after the other: split at the closing brace that starts a line.
+  const size_t split = o.out.find("\n}\n") + 3;
+  const Json before = Json::Parse(o.out.substr(0, split));
+  const Json after = Json::Parse(o.out.substr(split));
+  EXPECT_EQ(before["frame"].number, -1);
+  EXPECT_EQ(before["time"].number, 0);
+  EXPECT_EQ(after["frame"].number, 2);
+  EXPECT_NEAR(after["time"].number, 2.0 / 60, 1e-6);
+  EXPECT_EQ(after["status"].string, "Freestyle Piano");
+  EXPECT_EQ(after["gameMode"].string, "Freestyle");
+  EXPECT_EQ(after["song"]["status"].string, "stopped");
+  EXPECT_EQ(after["song"]["ptr"].number, 0);
+  EXPECT_TRUE(after["song"]["stepthru"].boolean);
+  EXPECT_TRUE(after["song"]["current"].IsNull());
+
+  Platform::Scene& scene = o.runner->headless().host().scene();
+  std::vector<Platform::Object*> inOrder;
+  scene.ForEachObject([&](Platform::Object& obj, int) { inOrder.push_back(&obj); });
+  const Json& objects = after["objects"];
+  ASSERT_EQ(objects.size(), inOrder.size());
+  for (size_t i = 0; i < inOrder.size(); ++i) {
+    const Platform::Object& obj = *inOrder[i];
+    const Json& d = objects[i];
+    EXPECT_EQ(d["name"].string, obj.name());
+    EXPECT_EQ(d["path"].string, ObjectPath(obj));
+    EXPECT_EQ(d["active"].boolean, obj.ActiveInHierarchy()) << d["path"].string;
+    const auto* image = obj.GetComponent<Platform::Image>();
+    if (image && image->sprite)
+      EXPECT_EQ(d["sprite"].string, image->sprite->name);
+    else
+      EXPECT_TRUE(d["sprite"].IsNull()) << d["path"].string;
+    const auto* text = obj.GetComponent<Platform::Text>();
+    if (text)
+      EXPECT_EQ(d["text"].string, text->text);
+    else
+      EXPECT_TRUE(d["text"].IsNull()) << d["path"].string;
+    const Platform::Rect r = obj.WorldRect();
+    ASSERT_EQ(d["rect"].size(), 4u);
+    EXPECT_NEAR(d["rect"][0].number, r.x, 1e-3);
+    EXPECT_NEAR(d["rect"][1].number, r.y, 1e-3);
+    EXPECT_NEAR(d["rect"][2].number, r.w, 1e-3);
+    EXPECT_NEAR(d["rect"][3].number, r.h, 1e-3);
+  }
+  // The path leads back to the object (the first of its name may be another one).
+  for (size_t i = 0; i < inOrder.size(); ++i) {
+    if (objects[i]["path"].string.find('/') != std::string::npos) {
+      EXPECT_EQ(scene.Find(objects[i]["path"].string), inOrder[i]) << objects[i]["path"].string;
+    }
+  }
+  // Something is hidden in freestyle, and the dump says so.
+  EXPECT_TRUE(std::any_of(objects.items.begin(), objects.items.end(),
+                          [](const Json& d) { return !d["active"].boolean; }));
+  ASSERT_EQ(after["voices"].size(), 1u);
+  EXPECT_EQ(after["voices"][0]["clip"].string, "Audio/Instruments/pianoa");
+}
+
+TEST(Runner, DumpToAFileWritesWhatStdoutWouldGet) {
+  const fs::path dir = ScratchDir();
+  const std::string file = (dir / "state.json").string();
+  std::string viaStdout;
+  {
+    const Outcome toFile = RunText("click noteF\ndump " + file + "\n");
+    ASSERT_EQ(toFile.code, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+  }
+  viaStdout = RunText("click noteF\ndump\n").out;
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), viaStdout);
+
+  const std::string bad = (dir / "no-such-dir" / "state.json").string();
+  const Outcome unwritable = RunText("frames 1\ndump " + bad + "\nframes 5\n");
+  EXPECT_EQ(unwritable.code, 2);
+  EXPECT_EQ(unwritable.err, "t.txt:2: dump: cannot write '" + bad + "'\n");
+  EXPECT_EQ(unwritable.frame(), 0);
+  fs::remove_all(dir);
+}
+
+TEST(Runner, WaitCountsFramesOfTheGivenStep) {
+  RunOptions options;
+  options.frameSeconds = 0.1;
+  const Outcome o = RunText("wait 1\nwait 0\nwait 0.25\n", options);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.frame(), 12);  // 10 frames, then 3
+  EXPECT_NEAR(o.runner->headless().host().clock().time, 1.2, 1e-9);
+}
+
+TEST(Runner, SameScriptAndSeedGiveTheSameDumpAndMix) {
+  const std::string script =
+      "click randomplayBtn\n"
+      "wait 3\n"
+      "click freestyleBtn\n"
+      "click fluteBtn\n"
+      "touch 1 noteE\nframes 3\ntouch 1 noteG\nframes 3\nlift 1\n"
+      "click noteC2\n"
+      "wait 1\n"
+      "dump\n";
+  RunOptions options;
+  options.seed = 7;
+  options.recordAudio = true;
+  // One after the other, each runner gone before the next (see runner.hpp).
+  const auto run = [&](std::string* out, std::vector<float>* mix) {
+    const Outcome o = RunText(script, options);
+    ASSERT_EQ(o.code, 0) << o.err;
+    *out = o.out;
+    *mix = o.runner->headless().mix();
+    EXPECT_EQ(static_cast<int64_t>(mix->size()), 2 * o.runner->headless().samplesRendered());
+  };
+  std::string outA, outB;
+  std::vector<float> mixA, mixB;
+  run(&outA, &mixA);
+  run(&outB, &mixB);
+  EXPECT_EQ(outA, outB);
+  ASSERT_FALSE(mixA.empty());
+  EXPECT_TRUE(mixA == mixB);
+  // Equal silence would prove nothing.
+  EXPECT_TRUE(std::any_of(mixA.begin(), mixA.end(), [](float s) { return s > 0.01f; }));
+}
+
+}  // namespace
+}  // namespace Quillmark::Tunelet::Cli

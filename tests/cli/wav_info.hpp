@@ -1,0 +1,17 @@
+// Reads back the header fields of a RIFF WAVE file, for the tests of --audio-out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Quillmark::Tunelet::TestSupport {
+
+struct WavInfo {
+  bool riff = false;  // a RIFF WAVE file at all
+  int channels = 0, rate = 0, bits = 0;
+  int64_t dataBytes = -1;  // -1: no data chunk
+};
+
+WavInfo ReadWavInfo(const std::string& path);
+
+}  // namespace Quillmark::Tunelet::TestSupport

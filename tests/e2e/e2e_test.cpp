@@ -1,0 +1,213 @@
+// End-to-end: runs the built tunelet program on the scripts in scripts/ and checks exit status, messages,
+// dumps and the audio file, as a user or CI job would see them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "json_value.hpp"
+#include "wav_info.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quillmark::Tunelet::TestSupport::Json;
+using Quillmark::Tunelet::TestSupport::ReadWavInfo;
+
+struct Result {
+  int code = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Script(const std::string& name) {
+  return (fs::path(TUNELET_E2E_SCRIPTS) / name).string();
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    work_ = fs::path(TUNELET_E2E_WORK) / info->name();
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+
+  // Runs the program in the work directory with `args`, stdout and stderr captured whole.
+  Result Run(const std::vector<std::string>& args) const {
+    const fs::path outFile = work_ / ".stdout", errFile = work_ / ".stderr";
+    std::vector<std::string> argv = {TUNELET_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(125);
+      dup2(out, 1);
+      dup2(err, 2);
+      execv(cargv[0], cargv.data());
+      _exit(126);
+    }
+    Result r;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadAll(outFile);
+    r.err = ReadAll(errFile);
+    return r;
+  }
+
+  fs::path Work(const std::string& name) const { return work_ / name; }
+
+  fs::path work_;
+};
+
+TEST_F(EndToEnd, PlayingTheKeyboardHoldsEveryExpectation) {
+  const Result r = Run({"--headless", "--script", Script("play_keys.txt")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  const Json dump = Json::Parse(ReadAll(Work("play.json")));
+  EXPECT_EQ(dump["instrumentSelected"].string, "Flute");
+  EXPECT_EQ(dump["gameMode"].string, "Freestyle");
+  EXPECT_EQ(dump["status"].string, "Freestyle Flute");
+  bool heldD = false;
+  for (const Json& v : dump["voices"].items) {
+    if (v["name"].string == "D") {
+      EXPECT_EQ(v["clip"].string, "Audio/Instruments/fluted");
+      heldD = v["playing"].boolean;
+    }
+  }
+  EXPECT_TRUE(heldD);
+}
+
+TEST_F(EndToEnd, ScriptProblemsNameTheFileAndLine) {
+  const struct {
+    std::string script;
+    int code;
+    std::string err;
+    bool ran;  // a bad line stops everything before the run; the others end a run, whose mix is still written
+  } cases[] = {
+      {"fails_at_line_9.txt", 1, ":9: expected instrumentSelected Violin, got Cello\n", true},
+      {"bad_line_7.txt", 2, ":7: unknown command 'strum'\n", false},
+      {"unknown_object.txt", 2, ":3: click: unknown object 'noteH'\n", true},
+  };
+  for (const auto& c : cases) {
+    const std::string script = Script(c.script);
+    const Result r = Run({"--headless", "--script", script, "--audio-out", "mix.wav"});
+    EXPECT_EQ(r.code, c.code) << c.script;
+    EXPECT_EQ(r.err, script + c.err) << c.script;
+    EXPECT_FALSE(fs::exists(Work("never.json"))) << c.script << ": ran past the problem";
+    EXPECT_EQ(fs::exists(Work("mix.wav")), c.ran) << c.script;
+    fs::remove(Work("mix.wav"));
+  }
+}
+
+TEST_F(EndToEnd, BackKeyQuitsAndTheMixIsStillWritten) {
+  const Result r = Run({"--headless", "--script", Script("back_quits.txt"), "--audio-out", "quit.wav"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(Work("never.json")));
+  const auto wav = ReadWavInfo(Work("quit.wav").string());
+  ASSERT_TRUE(wav.riff);
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.rate, 48000);
+  EXPECT_EQ(wav.bits, 16);
+  // Frames 0..10: the click, nine more, and the one that delivered the back key. 800 stereo 16-bit frames
+  // each.
+  EXPECT_EQ(wav.dataBytes, 11 * 800 * 4);
+}
+
+TEST_F(EndToEnd, ServiceCallsCarryTheirFrames) {
+  const Result r = Run({"--headless", "--script", Script("banner.txt")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json calls = Json::Parse(ReadAll(Work("calls.json")))["calls"];
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0]["frame"].number, 0);
+  EXPECT_EQ(calls[0]["service"].string, "app");
+  EXPECT_EQ(calls[0]["call"].string, "KeepScreenAwake");
+  const Json* banner = nullptr;
+  for (const Json& c : calls.items)
+    if (c["call"].string == "ShowBanner") banner = &c;
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ((*banner)["frame"].number, 300);
+  EXPECT_EQ((*banner)["service"].string, "ads");
+  ASSERT_EQ((*banner)["args"].size(), 2u);
+  EXPECT_EQ((*banner)["args"][0].string, "bottom");
+  EXPECT_EQ((*banner)["args"][1].string, "adaptive");
+}
+
+TEST_F(EndToEnd, SameScriptSeedAndStepGiveTheSameBytes) {
+  for (const std::vector<std::string>& step : {std::vector<std::string>{}, {"--frame-ms", "20"}}) {
+    std::string dumps[2], wavs[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string wav = "run" + std::to_string(i) + ".wav";
+      std::vector<std::string> args = {"--headless",  "--script", Script("session.txt"), "--seed", "42",
+                                       "--audio-out", wav};
+      args.insert(args.end(), step.begin(), step.end());
+      const Result r = Run(args);
+      ASSERT_EQ(r.code, 0) << r.err;
+      dumps[i] = r.out;
+      wavs[i] = ReadAll(Work(wav));
+    }
+    EXPECT_NO_THROW(Json::Parse(dumps[0]));
+    EXPECT_EQ(dumps[0], dumps[1]);
+    EXPECT_GT(wavs[0].size(), 48000u * 4 * 3) << "a few seconds of sound";
+    EXPECT_TRUE(wavs[0] == wavs[1]) << "the WAV files differ";
+  }
+}
+
+TEST_F(EndToEnd, CommandLineProblemsGetOneLineAndStatusTwo) {
+  fs::create_directories(Work("adir"));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "tunelet: the windowed app is not built yet; run with --headless (see --help)\n"},
+      {{"--headless", "--tempo", "3"}, "tunelet: unknown option '--tempo' (see --help)\n"},
+      {{"--headless", "--frame-ms", "0"},
+       "tunelet: --frame-ms: bad value '0' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--seed"}, "tunelet: --seed needs a value\n"},
+      {{"--headless", "--script", "missing.txt"}, "tunelet: --script: no such file 'missing.txt'\n"},
+      {{"--headless", "--script", "adir"}, "adir: cannot read\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 2) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  const Result unwritable = Run({"--headless", "--frame-ms", "1000", "--audio-out", "adir/nodir/x.wav"});
+  EXPECT_EQ(unwritable.code, 2);
+  EXPECT_EQ(unwritable.err.rfind("tunelet: --audio-out: cannot write 'adir/nodir/x.wav'", 0), 0u)
+      << unwritable.err;
+}
+
+TEST_F(EndToEnd, HelpAndTheDefaultRun) {
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: tunelet --headless", 0), 0u);
+
+  const Result plain = Run({"--headless", "--frame-ms", "500", "--audio-out", "ten.wav"});
+  EXPECT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(ReadWavInfo(Work("ten.wav").string()).dataBytes, 10 * 48000 * 4);
+}
+
+}  // namespace
