@@ -123,23 +123,24 @@ bool PanelNotes::LetThrough(int key) const {
   return (*song)[static_cast<size_t>(lit)] == kNoteNames[key];
 }
 
+Image* PanelNotes::KeyImage(int key) const {
+  Platform::Object* o = (this->*kKeys[key].object).get();
+  return o ? o->GetComponent<Image>() : nullptr;
+}
+
 void PanelNotes::Play(int key) {
   if (!LetThrough(key)) return;
-  const KeyFields& k = kKeys[key];
-  Platform::Object* o = (this->*k.object).get();
-  Image* image = o ? o->GetComponent<Image>() : nullptr;
+  Image* image = KeyImage(key);
   if (!image) return;
-  image->sprite = this->*k.down;
+  image->sprite = this->*kKeys[key].down;
   PlayNote(kNoteNames[key]);
 }
 
 void PanelNotes::Release(int key) {
   if (!LetThrough(key)) return;
-  const KeyFields& k = kKeys[key];
-  Platform::Object* o = (this->*k.object).get();
-  Image* image = o ? o->GetComponent<Image>() : nullptr;
+  Image* image = KeyImage(key);
   if (!image) return;
-  image->sprite = this->*k.normal;
+  image->sprite = this->*kKeys[key].normal;
   ReleaseNote(kNoteNames[key]);
   if (PanelSongs* songs = panelSongs.get()) songs->stepthru = true;
 }

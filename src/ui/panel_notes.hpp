@@ -66,6 +66,7 @@ class PanelNotes : public Platform::Component {
   void Play(int key);
   void Release(int key);
   bool LetThrough(int key) const;
+  Platform::Image* KeyImage(int key) const;
   bool PointerActive() const;
   void PlayNote(std::string_view key);
   void ReleaseNote(std::string_view key);
