@@ -16,7 +16,7 @@ class InstrumentsPanel;
 class AppController : public Platform::Component {
  public:
   Platform::Ref<Audio::AudioEffects> audioEffects;
-  Platform::ObjectRef panelSongs;                   // read by nothing here
+  Platform::ObjectRef panelSongs;                       // read by nothing here
   Platform::Ref<UI::InstrumentsPanel> instrumentPanel;  // read by nothing here
 
   void Start() override;   // screen sleep time-out: never

@@ -40,7 +40,7 @@ class TopPanel : public Platform::Component {
   void SetGameModeIcon();
 
  private:
-  float timeBetweenNotes = 0;   // random play's countdown
+  float timeBetweenNotes = 0;  // random play's countdown
   std::string lastNotePlayed;  // the note random play pressed last
 };
 

@@ -1,5 +1,6 @@
 // The sample bank: the eight clips of the selected instrument, one per key in note-name order. Sixteen load
-// operations refill the whole bank from the resource store; a missing or wrongly typed sample leaves its slot empty.
+// operations refill the whole bank from the resource store; a missing or wrongly typed sample leaves its slot
+// empty.
 #pragma once
 
 #include <memory>

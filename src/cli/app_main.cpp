@@ -102,8 +102,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       double ms = 0;
       const char* end = v.data() + v.size();
       const auto r = std::from_chars(v.data(), end, ms, std::chars_format::fixed);
-      if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms <= 0 ||
-          ms > kMaxFrameMs)
+      if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms <= 0 || ms > kMaxFrameMs)
         throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, above 0 and at most 1000)"};
       o.frameSeconds = ms / 1000;
     } else if (arg == "--audio-out") {

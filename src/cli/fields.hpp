@@ -17,8 +17,7 @@ const std::vector<std::string>& FieldNames();
 enum class FieldCheck { Ok, UnknownField, BadValue };
 // Checks a value written in a script. Ok: `canonical` gets the value as ReadField spells it ("007" -> "7").
 // BadValue: `allowed` gets what the field takes, for the message.
-FieldCheck CheckField(std::string_view field, std::string_view value, std::string* canonical,
-                      std::string* allowed);
+FieldCheck CheckField(std::string_view field, std::string_view value, std::string* canonical, std::string* allowed);
 
 // The field's value now, or nullopt when the component that holds it is gone.
 std::optional<std::string> ReadField(const SceneRefs& refs, std::string_view field);

@@ -73,8 +73,7 @@ std::string JsonQuote(std::string_view text) {
         out += "\\t";
         ++i;
         continue;
-      default:
-        break;
+      default: break;
     }
     if (c < 0x20) {
       char buf[8];
@@ -139,18 +138,10 @@ JsonWriter& JsonWriter::Close(char bracket) {
   return *this;
 }
 
-JsonWriter& JsonWriter::BeginObject() {
-  return Open('{', true);
-}
-JsonWriter& JsonWriter::EndObject() {
-  return Close('}');
-}
-JsonWriter& JsonWriter::BeginArray() {
-  return Open('[', false);
-}
-JsonWriter& JsonWriter::EndArray() {
-  return Close(']');
-}
+JsonWriter& JsonWriter::BeginObject() { return Open('{', true); }
+JsonWriter& JsonWriter::EndObject() { return Close('}'); }
+JsonWriter& JsonWriter::BeginArray() { return Open('[', false); }
+JsonWriter& JsonWriter::EndArray() { return Close(']'); }
 
 JsonWriter& JsonWriter::Key(std::string_view name) {
   BeforeValue();
@@ -165,9 +156,7 @@ JsonWriter& JsonWriter::String(std::string_view text) {
   return *this;
 }
 
-JsonWriter& JsonWriter::StringOrNull(const char* text) {
-  return text ? String(text) : Null();
-}
+JsonWriter& JsonWriter::StringOrNull(const char* text) { return text ? String(text) : Null(); }
 
 JsonWriter& JsonWriter::Int(int64_t value) {
   BeforeValue();

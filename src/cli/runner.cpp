@@ -36,9 +36,7 @@ InputEvent Event(InputEvent::Kind kind, Platform::Vec2 position = {}, int touchI
   return e;
 }
 
-std::string Plural(int64_t n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
+std::string Plural(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 }  // namespace
 
@@ -58,9 +56,7 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
 
 Runner::~Runner() = default;
 
-bool Runner::quit() const {
-  return headless_->app().quitRequested();
-}
+bool Runner::quit() const { return headless_->app().quitRequested(); }
 
 void Runner::Step() {
   headless_->StepFrame();
@@ -104,12 +100,8 @@ int Runner::Execute(const Script& script, const Command& cmd) {
   const auto centre = [](const Object& o) { return o.WorldRect().Centre(); };
 
   switch (cmd.kind) {
-    case K::Frames:
-      RunFrames(cmd.number);
-      return kExitOk;
-    case K::Wait:
-      RunFrames(FramesFor(cmd.seconds, headless_->frameSeconds()));
-      return kExitOk;
+    case K::Frames: RunFrames(cmd.number); return kExitOk;
+    case K::Wait: RunFrames(FramesFor(cmd.seconds, headless_->frameSeconds())); return kExitOk;
     case K::Move:
     case K::Down:
     case K::Up: {
@@ -138,15 +130,9 @@ int Runner::Execute(const Script& script, const Command& cmd) {
       Queue(Event(Kind::TouchBegin, centre(*o), static_cast<int>(cmd.number)));
       return kExitOk;
     }
-    case K::Lift:
-      Queue(Event(Kind::TouchEnd, {}, static_cast<int>(cmd.number)));
-      return kExitOk;
-    case K::Back:
-      Queue(Event(Kind::KeyDown, {}, 0, "back"));
-      return kExitOk;
-    case K::Key:
-      Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0]));
-      return kExitOk;
+    case K::Lift: Queue(Event(Kind::TouchEnd, {}, static_cast<int>(cmd.number))); return kExitOk;
+    case K::Back: Queue(Event(Kind::KeyDown, {}, 0, "back")); return kExitOk;
+    case K::Key: Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0])); return kExitOk;
     case K::ExpectText: {
       Object* o = find(cmd.args[0]);
       if (!o) return kExitBadInput;
@@ -172,8 +158,7 @@ int Runner::Execute(const Script& script, const Command& cmd) {
       int64_t count = 0;
       if (const Object* container = refs_.notesContainer.get())
         for (size_t i = 0; i < container->ChildCount(); ++i)
-          if (const Object* v = container->Child(i); v && (cmd.args.empty() || v->name() == cmd.args[0]))
-            ++count;
+          if (const Object* v = container->Child(i); v && (cmd.args.empty() || v->name() == cmd.args[0])) ++count;
       if (count == cmd.number) return kExitOk;
       const std::string suffix = cmd.args.empty() ? "" : " named " + cmd.args[0];
       return report(Fail(Plural(cmd.number, "voice") + suffix, std::to_string(count)));

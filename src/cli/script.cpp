@@ -35,9 +35,7 @@ constexpr Syntax kSyntax[] = {
     {CommandKind::Dump, "dump", "[FILE]"},
 };
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 struct Word {
   std::string_view text;
@@ -114,8 +112,7 @@ class LineParser {
         if (auto e = Need(1, "ID"); !e.empty()) return e;
         if (auto e = Id(cmd); !e.empty()) return e;
         return Most(1);
-      case CommandKind::Back:
-        return Most(0);
+      case CommandKind::Back: return Most(0);
       case CommandKind::ExpectText: {
         if (auto e = Need(1, "NAME"); !e.empty()) return e;
         // TEXT is everything after the one separator that follows NAME; the line's trailing blanks are gone.
@@ -136,8 +133,7 @@ class LineParser {
         else
           return BadNumber(Arg(0));
         if (words_.size() > 2) {
-          if (KeyIndex(Arg(1)) < 0)
-            return Say("unknown note '" + std::string(Arg(1)) + "' (" + Notes() + ")");
+          if (KeyIndex(Arg(1)) < 0) return Say("unknown note '" + std::string(Arg(1)) + "' (" + Notes() + ")");
           cmd.args = {std::string(Arg(1))};
         }
         return Most(2);
@@ -152,10 +148,8 @@ class LineParser {
             return Say("unknown field '" + std::string(Arg(0)) + "' (" + known + ")");
           }
           case FieldCheck::BadValue:
-            return Say("bad value '" + std::string(Arg(1)) + "' for " + std::string(Arg(0)) + " (" + allowed +
-                       ")");
-          case FieldCheck::Ok:
-            break;
+            return Say("bad value '" + std::string(Arg(1)) + "' for " + std::string(Arg(0)) + " (" + allowed + ")");
+          case FieldCheck::Ok: break;
         }
         cmd.args = {std::string(Arg(0)), canonical};
         return Most(2);

@@ -42,9 +42,7 @@ struct RectTransform {
   }
 
   // A fixed box at (x, y, w, h) relative to the parent's top-left corner.
-  static RectTransform Box(float x, float y, float w, float h) {
-    return {{0, 0}, {0, 0}, {x, y}, {x + w, y + h}};
-  }
+  static RectTransform Box(float x, float y, float w, float h) { return {{0, 0}, {0, 0}, {x, y}, {x + w, y + h}}; }
 };
 
 }  // namespace Quillmark::Platform

@@ -10,7 +10,7 @@ namespace Quillmark::Platform {
 class Object;
 
 struct ObjectId {
-  uint32_t scene = 0;       // 0: no scene, the empty handle
+  uint32_t scene = 0;  // 0: no scene, the empty handle
   uint32_t index = 0;
   uint32_t generation = 0;  // slots start at generation 1, so a zero generation never matches
   bool operator==(const ObjectId&) const = default;
@@ -24,7 +24,7 @@ ObjectId IdOf(const Object* object);
 class ObjectRef {
  public:
   ObjectRef() = default;
-  ObjectRef(const Object* object) : id_(IdOf(object)) {}  // NOLINT: implicit, as a field assignment reads best
+  ObjectRef(const Object* object) : id_(IdOf(object)) {}   // NOLINT: implicit, as a field assignment reads best
   ObjectRef(const Object& object) : id_(IdOf(&object)) {}  // NOLINT
 
   Object* get() const { return ResolveObject(id_); }
@@ -44,7 +44,7 @@ class Ref {
  public:
   Ref() = default;
   Ref(T* component) : object_(component ? &component->GetObject() : nullptr), ptr_(component) {}  // NOLINT
-  Ref(T& component) : Ref(&component) {}                                                           // NOLINT
+  Ref(T& component) : Ref(&component) {}                                                          // NOLINT
 
   T* get() const { return object_.get() ? ptr_ : nullptr; }
   T* operator->() const { return get(); }

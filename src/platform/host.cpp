@@ -46,7 +46,8 @@ void HeadlessHost::StepFrame() {
   host_.Step(frameSeconds_);
   // Exactly the samples that belong to this frame: the running total follows the frame clock, so no drift.
   const auto frames = static_cast<int64_t>(host_.clock().frame + 1);
-  const auto target = static_cast<int64_t>(std::floor(static_cast<double>(frames) * frameSeconds_ * kMixRate + 1e-6));
+  const auto target =
+      static_cast<int64_t>(std::floor(static_cast<double>(frames) * frameSeconds_ * kMixRate + 1e-6));
   constexpr int kChunk = 4096;  // long frames are mixed in pieces the mixer takes
   block_.resize(kChunk * 2);
   while (samples_ < target) {

@@ -8,7 +8,9 @@ bool Input::GetKeyDown(std::string_view key) const {
   return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
-bool Input::TouchOnScreen(int id) const { return std::find(touches_.begin(), touches_.end(), id) != touches_.end(); }
+bool Input::TouchOnScreen(int id) const {
+  return std::find(touches_.begin(), touches_.end(), id) != touches_.end();
+}
 
 void Input::AddTouch(int id) {
   if (!TouchOnScreen(id)) touches_.push_back(id);

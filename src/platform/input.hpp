@@ -13,9 +13,9 @@ namespace Quillmark::Platform {
 struct InputEvent {
   enum class Kind { MouseMove, MouseDown, MouseUp, TouchBegin, TouchMove, TouchEnd, KeyDown };
   Kind kind = Kind::MouseMove;
-  Vec2 position{};   // layout pixels
-  int touchId = 0;   // touch events
-  std::string key;   // KeyDown: "escape", "back", "space", a letter...
+  Vec2 position{};  // layout pixels
+  int touchId = 0;  // touch events
+  std::string key;  // KeyDown: "escape", "back", "space", a letter...
 };
 
 class Input {

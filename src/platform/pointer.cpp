@@ -85,9 +85,7 @@ void PointerRouter::Deliver(const InputEvent& e) {
       touches_.erase(e.touchId);
       input_.RemoveTouch(e.touchId);
       break;
-    case K::KeyDown:
-      input_.PressKey(e.key);
-      break;
+    case K::KeyDown: input_.PressKey(e.key); break;
   }
 }
 

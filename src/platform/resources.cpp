@@ -60,7 +60,8 @@ std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string&
   }
   // Half a note is worse than none: a key with a cut-off sample stays silent, like one with no sample.
   if (loaded->truncated) {
-    Report(file, "truncated: " + std::to_string(loaded->frames) + " frames of sound where the header promises more");
+    Report(file,
+           "truncated: " + std::to_string(loaded->frames) + " frames of sound where the header promises more");
     return nullptr;
   }
   // The store is the only owner until it hands the clip out: naming it here is safe.

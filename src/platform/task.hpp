@@ -26,8 +26,8 @@ class Task {
  public:
   struct promise_type {
     Scheduler* scheduler = nullptr;
-    double wakeTime = 0;     // frame clock at which the task may resume
-    int64_t wakeFrame = 0;   // earliest frame at which it may resume
+    double wakeTime = 0;    // frame clock at which the task may resume
+    int64_t wakeFrame = 0;  // earliest frame at which it may resume
 
     Task get_return_object() { return Task{std::coroutine_handle<promise_type>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -46,10 +46,9 @@ const InstrumentsPanel::Row* RowOf(I instrument) {
 }  // namespace
 
 const char* InstrumentName(I instrument) {
-  static constexpr const char* kNames[16] = {"SteelDrum", "Flute",  "ElectricGuitar", "Piano",
-                                             "Saxohpone", "Organ",  "Clarinet",       "Trombone",
-                                             "Bell",      "Violin", "Harp",           "Cello",
-                                             "Banjo",     "Recorder", "Guitar",       "Xylophone"};
+  static constexpr const char* kNames[16] = {
+      "SteelDrum", "Flute",  "ElectricGuitar", "Piano", "Saxohpone", "Organ",    "Clarinet", "Trombone",
+      "Bell",      "Violin", "Harp",           "Cello", "Banjo",     "Recorder", "Guitar",   "Xylophone"};
   const int i = static_cast<int>(instrument);
   return i >= 0 && i < 16 ? kNames[i] : "?";
 }
@@ -114,7 +113,8 @@ void InstrumentsPanel::HiliteInstrumentAcocrdingToSelected() {
   const Row* selected = RowOf(instrumentSelected);
   if (!selected) return;
   Platform::Object* button = (this->*selected->button).get();
-  if (auto* image = button ? button->GetComponent<Platform::Image>() : nullptr) image->sprite = this->*selected->selected;
+  if (auto* image = button ? button->GetComponent<Platform::Image>() : nullptr)
+    image->sprite = this->*selected->selected;
 }
 
 }  // namespace Quillmark::Tunelet::UI

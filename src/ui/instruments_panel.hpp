@@ -45,9 +45,9 @@ class InstrumentsPanel : public Platform::Component {
 
   Platform::SpriteRef sp_steeldrum, sp_flute, sp_electricguitar, sp_piano, sp_saxophone, sp_organ, sp_guitar,
       sp_clarinet, sp_trombone, sp_bell, sp_violin, sp_harp, sp_cello, sp_banjo, sp_recorder, sp_xylophone;
-  Platform::SpriteRef sp_steeldrumSel, sp_fluteSel, sp_electricguitarSel, sp_pianoSel, sp_saxophoneSel,
-      sp_organSel, sp_guitarSel, sp_clarinetSel, sp_tromboneSel, sp_bellSel, sp_violinSel, sp_harpSel,
-      sp_celloSel, sp_banjoSel, sp_recorderSel, sp_xylophoneSel;
+  Platform::SpriteRef sp_steeldrumSel, sp_fluteSel, sp_electricguitarSel, sp_pianoSel, sp_saxophoneSel, sp_organSel,
+      sp_guitarSel, sp_clarinetSel, sp_tromboneSel, sp_bellSel, sp_violinSel, sp_harpSel, sp_celloSel, sp_banjoSel,
+      sp_recorderSel, sp_xylophoneSel;
   Platform::ObjectRef steeldrumBtn, fluteBtn, electricguitarBtn, pianoBtn, saxophoneBtn, organBtn, guitarBtn,
       clarinetBtn, tromboneBtn, bellBtn, violinBtn, harpBtn, celloBtn, banjoBtn, recorderBtn, xylophoneBtn;
 

@@ -38,7 +38,8 @@ TEST_F(AdsTest, TheMasterSwitchStopsBannersButNotHidingOrInterstitials) {
   AdManager::ShowBannerAd();
   AdManager::HideBannerAd();
   AdManager::ShowInterstertialAd();
-  EXPECT_EQ(Calls("ads"), (std::vector<std::string>{"HideBanner()", "IsInterstitialReady(true)", "ShowInterstitial()"}));
+  EXPECT_EQ(Calls("ads"),
+            (std::vector<std::string>{"HideBanner()", "IsInterstitialReady(true)", "ShowInterstitial()"}));
 }
 
 TEST_F(AdsTest, AnInterstitialThatIsNotReadyIsDropped) {
@@ -55,7 +56,8 @@ TEST_F(AdsTest, ASecondManagerRemovesItselfAndTheFirstSurvivesASceneLoad) {
   Platform::ObjectRef duplicate = scene().CreateObject("late").AddComponent<AdManager>().GetObject();
   StepSeconds(6);
   EXPECT_FALSE(duplicate);
-  EXPECT_EQ(Calls("ads"), std::vector<std::string>{"ShowBanner(top,adaptive)"}) << "the duplicate scheduled nothing";
+  EXPECT_EQ(Calls("ads"), std::vector<std::string>{"ShowBanner(top,adaptive)"})
+      << "the duplicate scheduled nothing";
 
   scene().LoadScene([](Platform::Scene& s) { s.CreateObject("adManager").AddComponent<AdManager>(); });
   StepSeconds(6);

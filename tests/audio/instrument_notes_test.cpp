@@ -87,8 +87,8 @@ TEST_F(BadSamples, LeaveTheirSlotSilentWithOneLineEachAndTheRestLoads) {
     std::ifstream in(root / "Audio/Instruments/pianod.wav", std::ios::binary);
     wav.assign(std::istreambuf_iterator<char>(in), {});
   }
-  Write("pianoc.wav", wav.substr(0, 30));                   // truncated inside the header
-  Write("pianoe.wav", "");                                  // empty
+  Write("pianoc.wav", wav.substr(0, 30));  // truncated inside the header
+  Write("pianoe.wav", "");                 // empty
   Write("pianof.wav", "this is not a sound at all, only text");
   Write("pianog.png", "\x89PNG\r\n\x1a\n not a sound either");  // a picture where a sound is asked for
   std::string absurd = wav.substr(0, 44);

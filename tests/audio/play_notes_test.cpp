@@ -29,10 +29,10 @@ TEST_F(VoicesTest, EveryPressMakesANewVoiceAndAReleaseFadesOnlyTheNewest) {
 TEST_F(VoicesTest, OnlyTheEightNoteNamesMakeVoices) {
   for (const char* bad : {"c", "C1", "", "H", "C2 ", "c2"}) notes().PlayNote(bad);
   EXPECT_TRUE(Voices().empty());
-  const char* kPianoPaths[kKeyCount] = {
-      "Audio/Instruments/pianoc", "Audio/Instruments/pianod", "Audio/Instruments/pianoe",
-      "Audio/Instruments/pianof", "Audio/Instruments/pianog", "Audio/Instruments/pianoa",
-      "Audio/Instruments/pianob", "Audio/Instruments/pianoc2"};
+  const char* kPianoPaths[kKeyCount] = {"Audio/Instruments/pianoc", "Audio/Instruments/pianod",
+                                        "Audio/Instruments/pianoe", "Audio/Instruments/pianof",
+                                        "Audio/Instruments/pianog", "Audio/Instruments/pianoa",
+                                        "Audio/Instruments/pianob", "Audio/Instruments/pianoc2"};
   for (std::string_view note : kNoteNames) notes().PlayNote(note);
   const auto voices = Voices();
   ASSERT_EQ(voices.size(), 8u);

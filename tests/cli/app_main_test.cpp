@@ -38,8 +38,8 @@ class AppMain : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("tunelet_app_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    dir_ =
+        fs::temp_directory_path() / ("tunelet_app_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -119,8 +119,8 @@ TEST_F(AppMain, HelpPrintsUsageAndSucceeds) {
   }
   const std::string usage = Usage();
   for (const char* mention :
-       {"--headless", "--script FILE", "--seed N", "--frame-ms MS", "--audio-out FILE", "--assets DIR",
-        "10 s", "expect-voices N [NOTE]", "Freestyle SongPlay Random", "Exit status"})
+       {"--headless", "--script FILE", "--seed N", "--frame-ms MS", "--audio-out FILE", "--assets DIR", "10 s",
+        "expect-voices N [NOTE]", "Freestyle SongPlay Random", "Exit status"})
     EXPECT_NE(usage.find(mention), std::string::npos) << mention;
 }
 
@@ -161,8 +161,7 @@ TEST_F(AppMain, WritesTheMixWhenTheRunEndsHoweverItEnds) {
 TEST_F(AppMain, AnUnwritableAudioFileIsReportedAtTheEnd) {
   const std::string wav = Path("missing-dir/out.wav");
   const std::string prefix = "tunelet: --audio-out: cannot write '" + wav + "'";
-  const CliRun ok =
-      RunCli({"--headless", "--script", Write("ok.txt", "frames 3\ndump\n"), "--audio-out", wav});
+  const CliRun ok = RunCli({"--headless", "--script", Write("ok.txt", "frames 3\ndump\n"), "--audio-out", wav});
   EXPECT_EQ(ok.code, 2);
   EXPECT_NE(ok.out, "") << "the run itself went ahead";
   EXPECT_EQ(ok.err.rfind(prefix, 0), 0u) << ok.err;

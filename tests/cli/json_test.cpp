@@ -85,9 +85,8 @@ TEST(JsonWriter, BreaksLinesOnlyAboveTheBreakDepth) {
     w.EndObject();
     return out.str();
   };
-  EXPECT_EQ(
-      write(0),
-      R"({"frame": -1, "none": null, "list": [{"ok": true, "rect": [0.5, 2]}, {}], "empty": [], "s": "x"})");
+  EXPECT_EQ(write(0),
+            R"({"frame": -1, "none": null, "list": [{"ok": true, "rect": [0.5, 2]}, {}], "empty": [], "s": "x"})");
   EXPECT_EQ(write(2),
             "{\n"
             "  \"frame\": -1,\n"

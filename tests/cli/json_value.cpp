@@ -155,30 +155,14 @@ class Reader {
       }
       if (i_ >= s_.size()) Fail("unterminated escape");
       switch (const char e = s_[i_++]) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
         case 'u': {
           unsigned cp = Hex4();
           if (cp >= 0xD800 && cp < 0xDC00) {
@@ -190,8 +174,7 @@ class Reader {
           Utf8(out, cp);
           break;
         }
-        default:
-          Fail(std::string("bad escape \\") + e);
+        default: Fail(std::string("bad escape \\") + e);
       }
     }
   }
@@ -202,9 +185,7 @@ class Reader {
 
 }  // namespace
 
-Json Json::Parse(std::string_view text) {
-  return Reader(text).Document();
-}
+Json Json::Parse(std::string_view text) { return Reader(text).Document(); }
 
 bool Json::Has(std::string_view key) const {
   for (const auto& [k, v] : members)
@@ -221,8 +202,7 @@ const Json& Json::operator[](std::string_view key) const {
 
 const Json& Json::operator[](size_t index) const {
   if (type != Type::Array) throw std::runtime_error("json: not an array");
-  if (index >= items.size())
-    throw std::runtime_error("json: index " + std::to_string(index) + " out of range");
+  if (index >= items.size()) throw std::runtime_error("json: index " + std::to_string(index) + " out of range");
   return items[index];
 }
 

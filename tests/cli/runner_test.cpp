@@ -57,8 +57,7 @@ TEST(FramesFor, CountsTheFewestFramesThatCoverTheTime) {
       {1, 1.0 / 60, 60}, {5, 1.0 / 60, 300}, {0.05, 1.0 / 60, 3}, {0.5, 0.1, 5},
       {0.001, 1, 1},     {0, 1.0 / 60, 0},   {10, 0.25, 40},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FramesFor(c.seconds, c.step), c.frames) << c.seconds << " s by " << c.step;
+  for (const auto& c : cases) EXPECT_EQ(FramesFor(c.seconds, c.step), c.frames) << c.seconds << " s by " << c.step;
 }
 
 TEST(Runner, ClickingAKeyPlaysItsNoteOnThePiano) {
@@ -107,18 +106,15 @@ struct FailCase {
 TEST(Runner, StopsAtTheFirstFailedExpectationWithWhatWasExpectedAndFound) {
   const FailCase cases[] = {
       {"frames 1\nexpect gameMode SongPlay\n", "t.txt:2: expected gameMode SongPlay, got Freestyle\n"},
-      {"frames 1\nexpect instrumentSelected Flute\n",
-       "t.txt:2: expected instrumentSelected Flute, got Piano\n"},
+      {"frames 1\nexpect instrumentSelected Flute\n", "t.txt:2: expected instrumentSelected Flute, got Piano\n"},
       {"frames 1\nexpect SongPlayptr 3\n", "t.txt:2: expected SongPlayptr 3, got 0\n"},
       {"frames 1\nexpect stepthru false\n", "t.txt:2: expected stepthru false, got true\n"},
-      {"frames 1\nexpect songPlayStatus playing\n",
-       "t.txt:2: expected songPlayStatus playing, got stopped\n"},
+      {"frames 1\nexpect songPlayStatus playing\n", "t.txt:2: expected songPlayStatus playing, got stopped\n"},
       {"frames 1\nexpect-text statusText Say \"hi\"\n",
        "t.txt:2: expected text \"Say \\\"hi\\\"\" on statusText, got \"Freestyle Piano\"\n"},
       {"frames 1\nexpect-text statusText\n",
        "t.txt:2: expected text \"\" on statusText, got \"Freestyle Piano\"\n"},
-      {"expect-text notesContainer x\n",
-       "t.txt:1: expected text \"x\" on notesContainer, got no text label\n"},
+      {"expect-text notesContainer x\n", "t.txt:1: expected text \"x\" on notesContainer, got no text label\n"},
       {"frames 1\nexpect-sprite noteC1 spNoteC1down\n",
        "t.txt:2: expected sprite spNoteC1down on noteC1, got spNoteC1\n"},
       {"expect-sprite statusText none\n", "t.txt:1: expected sprite none on statusText, got no image\n"},
@@ -258,8 +254,7 @@ TEST(Runner, DumpListsTheServiceCallsWithTheirFrames) {
     EXPECT_EQ(calls[i]["service"].string, records[i].service);
     EXPECT_EQ(calls[i]["call"].string, records[i].call);
     ASSERT_EQ(calls[i]["args"].size(), records[i].args.size());
-    for (size_t a = 0; a < records[i].args.size(); ++a)
-      EXPECT_EQ(calls[i]["args"][a].string, records[i].args[a]);
+    for (size_t a = 0; a < records[i].args.size(); ++a) EXPECT_EQ(calls[i]["args"][a].string, records[i].args[a]);
   }
   const auto find = [&](const std::string& call) -> const Json* {
     for (const Json& c : calls.items)
@@ -332,8 +327,8 @@ TEST(Runner, DumpDescribesEveryObjectInSceneOrder) {
     }
   }
   // Something is hidden in freestyle, and the dump says so.
-  EXPECT_TRUE(std::any_of(objects.items.begin(), objects.items.end(),
-                          [](const Json& d) { return !d["active"].boolean; }));
+  EXPECT_TRUE(
+      std::any_of(objects.items.begin(), objects.items.end(), [](const Json& d) { return !d["active"].boolean; }));
   ASSERT_EQ(after["voices"].size(), 1u);
   EXPECT_EQ(after["voices"][0]["clip"].string, "Audio/Instruments/pianoa");
 }

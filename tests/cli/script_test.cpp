@@ -129,11 +129,9 @@ TEST(ParseScript, NamesTheFileLineAndProblem) {
        "s.txt:1: expect: bad value 'Kazoo' for instrumentSelected (SteelDrum, Flute, ElectricGuitar, Piano, "
        "Saxohpone, "
        "Organ, Clarinet, Trombone, Bell, Violin, Harp, Cello, Banjo, Recorder, Guitar, Xylophone)"},
-      {"expect songPlayStatus paused",
-       "s.txt:1: expect: bad value 'paused' for songPlayStatus (stopped, playing)"},
+      {"expect songPlayStatus paused", "s.txt:1: expect: bad value 'paused' for songPlayStatus (stopped, playing)"},
       {"expect SongPlayptr 1.0", "s.txt:1: expect: bad value '1.0' for SongPlayptr (an integer)"},
-      {"expect SongPlayptr 3000000000",
-       "s.txt:1: expect: bad value '3000000000' for SongPlayptr (an integer)"},
+      {"expect SongPlayptr 3000000000", "s.txt:1: expect: bad value '3000000000' for SongPlayptr (an integer)"},
       {"expect stepthru yes", "s.txt:1: expect: bad value 'yes' for stepthru (true, false)"},
       {"expect gameMode Random Freestyle", "s.txt:1: expect: unexpected argument 'Freestyle'"},
       {"dump a.json b.json", "s.txt:1: dump: unexpected argument 'b.json'"},

@@ -10,8 +10,8 @@ WavInfo ReadWavInfo(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string b(std::istreambuf_iterator<char>(in), {});
   const auto u16 = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[i])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[i])) | static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1]))
+                                                                   << 8;
   };
   const auto u32 = [&](size_t i) { return u16(i) | u16(i + 2) << 16; };
   WavInfo w;

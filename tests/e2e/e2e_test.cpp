@@ -31,9 +31,7 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string Script(const std::string& name) {
-  return (fs::path(TUNELET_E2E_SCRIPTS) / name).string();
-}
+std::string Script(const std::string& name) { return (fs::path(TUNELET_E2E_SCRIPTS) / name).string(); }
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -194,8 +192,7 @@ TEST_F(EndToEnd, CommandLineProblemsGetOneLineAndStatusTwo) {
   }
   const Result unwritable = Run({"--headless", "--frame-ms", "1000", "--audio-out", "adir/nodir/x.wav"});
   EXPECT_EQ(unwritable.code, 2);
-  EXPECT_EQ(unwritable.err.rfind("tunelet: --audio-out: cannot write 'adir/nodir/x.wav'", 0), 0u)
-      << unwritable.err;
+  EXPECT_EQ(unwritable.err.rfind("tunelet: --audio-out: cannot write 'adir/nodir/x.wav'", 0), 0u) << unwritable.err;
 }
 
 TEST_F(EndToEnd, HelpAndTheDefaultRun) {

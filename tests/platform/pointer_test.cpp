@@ -50,7 +50,9 @@ class PointerTable : public ::testing::TestWithParam<Case> {
       o.AddComponent<Button>().onClick.push_back(log("click"));
     }
   }
-  static Vec2 PointAt(char where) { return where == 'A' ? Vec2{50, 50} : where == 'B' ? Vec2{250, 50} : Vec2{150, 50}; }
+  static Vec2 PointAt(char where) {
+    return where == 'A' ? Vec2{50, 50} : where == 'B' ? Vec2{250, 50} : Vec2{150, 50};
+  }
 
   HeadlessHost headless;
   std::vector<std::string> delivered;
@@ -79,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
              {{K::MouseDown, 'A'}, {K::MouseDown, 'B'}, {K::MouseUp, 'B'}},
              {"down A 0 1", "exit A 0 1", "enter B 0 1", "up B 0 1", "exit B 0 1"}},
         Case{"AFingerAndTheMouseAreSeparatePointers",
-             {{K::TouchBegin, 'A', 1}, {K::MouseMove, 'B'}, {K::MouseDown, 'B'}, {K::TouchEnd, 'A', 1},
+             {{K::TouchBegin, 'A', 1},
+              {K::MouseMove, 'B'},
+              {K::MouseDown, 'B'},
+              {K::TouchEnd, 'A', 1},
               {K::MouseUp, 'B'}},
              {"enter A 1 0", "down A 1 0", "down B 1 1", "up A 1 1", "click A 1 1", "exit A 1 1", "up B 0 1",
               "click B 0 1", "exit B 0 1"}},

@@ -51,7 +51,8 @@ TEST_F(StoreTest, AClipIsSharedWhileHeldAndFreedAfterwards) {
 
 TEST_F(StoreTest, PathsThatLeaveTheRootAreRefused) {
   ::testing::internal::CaptureStderr();
-  for (const char* bad : {"../outside", "/etc/passwd", "Audio/../../x", ""}) EXPECT_EQ(store.LoadAudioClip(bad), nullptr);
+  for (const char* bad : {"../outside", "/etc/passwd", "Audio/../../x", ""})
+    EXPECT_EQ(store.LoadAudioClip(bad), nullptr);
   EXPECT_EQ(store.LoadSprite("../Sprites/key"), nullptr);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("not a resource path"), std::string::npos) << err;

@@ -149,7 +149,8 @@ TEST_F(SceneTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
   scene().Destroy(&doomed);
   headless.host().QueueEvent({InputEvent::Kind::MouseDown, {50, 50}, 0, {}});
   Step();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"p.start", "input", "p.update", "p.task-resumed", "doomed.destroy"}));
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"p.start", "input", "p.update", "p.task-resumed", "doomed.destroy"}));
 }
 
 TEST_F(SceneTest, DelayedDestructionHappensAtTheEndOfTheFirstFrameItIsDue) {

@@ -18,8 +18,7 @@ ClipFile read_clip(const std::filesystem::path& path) {
   clip.sample_rate = info.samplerate;
   clip.channels = info.channels;
   clip.format = info.format;
-  std::vector<float> interleaved(static_cast<std::size_t>(info.frames) *
-                                 static_cast<std::size_t>(info.channels));
+  std::vector<float> interleaved(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
   const sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
   sf_close(file);
   if (got != info.frames) throw std::runtime_error("short read from " + path.string());
@@ -36,9 +35,7 @@ double peak_abs(std::span<const float> samples) {
   return peak;
 }
 
-double to_db(double amplitude) {
-  return 20.0 * std::log10(amplitude);
-}
+double to_db(double amplitude) { return 20.0 * std::log10(amplitude); }
 
 std::size_t onset_index(std::span<const float> samples, double below_peak_db) {
   const double threshold = peak_abs(samples) * std::pow(10.0, below_peak_db / 20.0);
@@ -48,13 +45,9 @@ std::size_t onset_index(std::span<const float> samples, double below_peak_db) {
   return samples.size();
 }
 
-double equal_tempered_hz(int midi_key) {
-  return 440.0 * std::pow(2.0, (midi_key - 69) / 12.0);
-}
+double equal_tempered_hz(int midi_key) { return 440.0 * std::pow(2.0, (midi_key - 69) / 12.0); }
 
-double cents_between(double hz, double reference_hz) {
-  return 1200.0 * std::log2(hz / reference_hz);
-}
+double cents_between(double hz, double reference_hz) { return 1200.0 * std::log2(hz / reference_hz); }
 
 namespace {
 
@@ -137,9 +130,7 @@ double Spectrum::max_db_within(double lo_hz, double hi_hz) const {
                            db_.begin() + static_cast<std::ptrdiff_t>(hi) + 1);
 }
 
-double Spectrum::max_db() const {
-  return *std::max_element(db_.begin(), db_.end());
-}
+double Spectrum::max_db() const { return *std::max_element(db_.begin(), db_.end()); }
 
 namespace {
 
@@ -157,13 +148,12 @@ std::optional<PitchReading> reading_from(const Spectrum& spectrum, double expect
 
 }  // namespace
 
-std::optional<PitchReading> read_fundamental(const Spectrum& spectrum, double expected_hz,
-                                             double window_cents) {
+std::optional<PitchReading> read_fundamental(const Spectrum& spectrum, double expected_hz, double window_cents) {
   return reading_from(spectrum, expected_hz, 1, window_cents);
 }
 
-std::optional<PitchReading> read_dominant_partial(const Spectrum& spectrum, double expected_hz,
-                                                  double window_cents, int partials) {
+std::optional<PitchReading> read_dominant_partial(const Spectrum& spectrum, double expected_hz, double window_cents,
+                                                  int partials) {
   std::optional<PitchReading> best;
   for (int k = 1; k <= partials; ++k) {
     const std::optional<PitchReading> reading = reading_from(spectrum, expected_hz, k, window_cents);

@@ -63,12 +63,11 @@ struct PitchReading {
 
 // Reads the pitch from the fundamental itself: the strongest peak within `window_cents` of the
 // expected fundamental.
-std::optional<PitchReading> read_fundamental(const Spectrum& spectrum, double expected_hz,
-                                             double window_cents);
+std::optional<PitchReading> read_fundamental(const Spectrum& spectrum, double expected_hz, double window_cents);
 
 // Reads the pitch from the strongest of the first `partials` harmonics, for instruments whose
 // fundamental is weak or detuned against the partials that make their perceived pitch.
-std::optional<PitchReading> read_dominant_partial(const Spectrum& spectrum, double expected_hz,
-                                                  double window_cents, int partials);
+std::optional<PitchReading> read_dominant_partial(const Spectrum& spectrum, double expected_hz, double window_cents,
+                                                  int partials);
 
 }  // namespace tunelet::sample_checks

@@ -20,8 +20,7 @@ struct Partial {
   double level_db;
 };
 
-std::vector<float> tone(double fundamental_hz, const std::vector<Partial>& partials,
-                        double decay_per_second) {
+std::vector<float> tone(double fundamental_hz, const std::vector<Partial>& partials, double decay_per_second) {
   std::vector<float> out(static_cast<std::size_t>(1.3 * kRate));
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
@@ -69,22 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"pure_flat", -9.5, {{1, 0, 0}}, 0.0, false, -9.5, 1},
         ReadingCase{"weak_fundamental", 4.0, {{1, 0, -20}, {2, 0, 0}, {3, 0, -3}}, 0.0, false, 4.0, 1},
         ReadingCase{"fast_decay", 3.0, {{1, 0, 0}, {2, 0, -6}}, 4.0, false, 3.0, 1},
-        ReadingCase{"flat_fundamental_read_directly",
-                    0.0,
-                    {{1, -11, -6}, {2, 0, 0}, {3, 0, -4}},
-                    0.0,
-                    false,
-                    -11.0,
-                    1},
-        ReadingCase{"flat_fundamental_read_from_partials",
-                    0.0,
-                    {{1, -11, -6}, {2, 0, 0}, {3, 0, -4}},
-                    0.0,
-                    true,
-                    0.0,
-                    2},
         ReadingCase{
-            "sharp_tone_read_from_partials", 6.0, {{1, 0, -3}, {2, 0, -9}, {4, 0, 0}}, 1.0, true, 6.0, 4}),
+            "flat_fundamental_read_directly", 0.0, {{1, -11, -6}, {2, 0, 0}, {3, 0, -4}}, 0.0, false, -11.0, 1},
+        ReadingCase{
+            "flat_fundamental_read_from_partials", 0.0, {{1, -11, -6}, {2, 0, 0}, {3, 0, -4}}, 0.0, true, 0.0, 2},
+        ReadingCase{"sharp_tone_read_from_partials", 6.0, {{1, 0, -3}, {2, 0, -9}, {4, 0, 0}}, 1.0, true, 6.0, 4}),
     [](const ::testing::TestParamInfo<ReadingCase>& info) { return info.param.name; });
 
 TEST(PitchReader, ShowsNothingAnOctaveBelowAnInTuneNote) {
@@ -97,8 +85,7 @@ TEST(PitchReader, ShowsNothingAnOctaveBelowAnInTuneNote) {
 
 TEST(PitchReader, FindsNothingWhenTheNoteIsASemitoneOff) {
   const double expected_hz = equal_tempered_hz(kMiddleC);
-  const Spectrum spectrum(tone(equal_tempered_hz(kMiddleC + 1), {{1, 0, 0}, {2, 0, -3}, {3, 0, -6}}, 0.0),
-                          kRate);
+  const Spectrum spectrum(tone(equal_tempered_hz(kMiddleC + 1), {{1, 0, 0}, {2, 0, -3}, {3, 0, -6}}, 0.0), kRate);
   EXPECT_FALSE(read_fundamental(spectrum, expected_hz, 50.0));
   // Between the partials there is only window leakage, far below the tone itself.
   const std::optional<PitchReading> partial = read_dominant_partial(spectrum, expected_hz, 50.0, 8);

@@ -81,8 +81,7 @@ TEST_P(RenderSamplesUsage, IsRejectedWithOneLineAndExitTwo) {
 INSTANTIATE_TEST_SUITE_P(
     BadArguments, RenderSamplesUsage,
     ::testing::Values(
-        UsageCase{"nothing", {}, "--soundfont"},
-        UsageCase{"no_out", {"--soundfont", TUNELET_SOUNDFONT}, "--out"},
+        UsageCase{"nothing", {}, "--soundfont"}, UsageCase{"no_out", {"--soundfont", TUNELET_SOUNDFONT}, "--out"},
         UsageCase{"no_soundfont", {"--out", "/tmp/x"}, "--soundfont"},
         UsageCase{"value_missing", {"--soundfont", TUNELET_SOUNDFONT, "--out"}, "--out"},
         UsageCase{"unknown_flag", {"--soundfont", TUNELET_SOUNDFONT, "--out", "/tmp/x", "--fast"}, "--fast"},

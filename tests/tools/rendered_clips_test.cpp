@@ -64,16 +64,10 @@ std::vector<NoteCase> all_notes() {
   return notes;
 }
 
-double seconds(std::size_t frames) {
-  return static_cast<double>(frames) / kRate;
-}
-std::size_t frames(double s) {
-  return static_cast<std::size_t>(std::lround(s * kRate));
-}
+double seconds(std::size_t frames) { return static_cast<double>(frames) / kRate; }
+std::size_t frames(double s) { return static_cast<std::size_t>(std::lround(s * kRate)); }
 
-double loudness_of(const ClipFile& clip) {
-  return samples::clip_loudness(clip.samples, clip.sample_rate);
-}
+double loudness_of(const ClipFile& clip) { return samples::clip_loudness(clip.samples, clip.sample_rate); }
 
 struct MeasuredNote {
   std::string name;
@@ -145,13 +139,9 @@ TEST_P(RenderedNote, IsInTune) {
 }
 
 // A key press must sound at once; silence at the head of a clip is latency the child feels.
-TEST_P(RenderedNote, SoundsFromTheStart) {
-  EXPECT_LE(seconds(onset_index(clip().samples, -40.0)), 0.02);
-}
+TEST_P(RenderedNote, SoundsFromTheStart) { EXPECT_LE(seconds(onset_index(clip().samples, -40.0)), 0.02); }
 
-TEST_P(RenderedNote, PeaksAtOrBelowCeiling) {
-  EXPECT_LE(to_db(peak_abs(clip().samples)), kCeilingDbfs);
-}
+TEST_P(RenderedNote, PeaksAtOrBelowCeiling) { EXPECT_LE(to_db(peak_abs(clip().samples)), kCeilingDbfs); }
 
 TEST_P(RenderedNote, TailIsTrimmedAndFaded) {
   const std::vector<float>& s = clip().samples;

@@ -27,11 +27,25 @@ TEST_P(KeyboardProperty, NoKeyStaysDownAfterEveryPointerIsUp) {
     const int what = std::uniform_int_distribution<int>(0, 9)(rng);
     const int id = std::uniform_int_distribution<int>(1, 3)(rng);
     switch (what) {
-      case 0: case 1: Queue(fingers.count(id) ? K::TouchMove : K::TouchBegin, somewhere(), id); fingers.insert(id); break;
-      case 2: Queue(K::TouchEnd, {}, id); fingers.erase(id); break;
-      case 3: case 4: Queue(K::MouseMove, somewhere()); break;
-      case 5: Queue(K::MouseDown, somewhere()); button = true; break;
-      case 6: Queue(K::MouseUp, somewhere()); button = false; break;
+      case 0:
+      case 1:
+        Queue(fingers.count(id) ? K::TouchMove : K::TouchBegin, somewhere(), id);
+        fingers.insert(id);
+        break;
+      case 2:
+        Queue(K::TouchEnd, {}, id);
+        fingers.erase(id);
+        break;
+      case 3:
+      case 4: Queue(K::MouseMove, somewhere()); break;
+      case 5:
+        Queue(K::MouseDown, somewhere());
+        button = true;
+        break;
+      case 6:
+        Queue(K::MouseUp, somewhere());
+        button = false;
+        break;
       default: Step(std::uniform_int_distribution<int>(1, 4)(rng)); break;
     }
   }

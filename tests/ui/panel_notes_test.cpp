@@ -13,8 +13,8 @@ struct KeyCase {
   const char* note;
   const char* sprite;  // stem of the sprite names
 };
-constexpr KeyCase kKeys[8] = {{"noteC1", "C", "C1"}, {"noteD", "D", "D"}, {"noteE", "E", "E"},
-                              {"noteF", "F", "F"},   {"noteG", "G", "G"}, {"noteA", "A", "A"},
+constexpr KeyCase kKeys[8] = {{"noteC1", "C", "C1"}, {"noteD", "D", "D"},   {"noteE", "E", "E"},
+                              {"noteF", "F", "F"},   {"noteG", "G", "G"},   {"noteA", "A", "A"},
                               {"noteB", "B", "B"},   {"noteC2", "C2", "C2"}};
 
 class KeyboardKeys : public TuneletTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -121,7 +121,7 @@ TEST_F(KeyboardTest, WithAFingerDownOnlyEnterAndExitAct) {
 
 TEST_F(KeyboardTest, TheFadeLengthFollowsTheInstrumentAtRelease) {
   using I = UI::InstrumentsPanel::InstrumentSelected;
-  const std::pair<I, float> cases[] = {{I::Violin, 1.0f}, {I::Organ, 1.0f}, {I::Cello, 1.0f},
+  const std::pair<I, float> cases[] = {{I::Violin, 1.0f}, {I::Organ, 1.0f},     {I::Cello, 1.0f},
                                        {I::Piano, 1.5f},  {I::SteelDrum, 1.5f}, {I::Xylophone, 1.5f}};
   for (auto [instrument, length] : cases) {
     refs.instrumentsPanel->instrumentSelected = I::Piano;

@@ -12,13 +12,9 @@ double peak_abs(std::span<const float> clip) {
   return peak;
 }
 
-double to_db(double amplitude) {
-  return 20.0 * std::log10(amplitude);
-}
+double to_db(double amplitude) { return 20.0 * std::log10(amplitude); }
 
-double from_db(double db) {
-  return std::pow(10.0, db / 20.0);
-}
+double from_db(double db) { return std::pow(10.0, db / 20.0); }
 
 namespace {
 

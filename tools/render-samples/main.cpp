@@ -124,9 +124,7 @@ std::vector<Clip> plan_clips() {
   return clips;
 }
 
-std::size_t frames(double seconds) {
-  return static_cast<std::size_t>(std::lround(seconds * kSampleRate));
-}
+std::size_t frames(double seconds) { return static_cast<std::size_t>(std::lround(seconds * kSampleRate)); }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

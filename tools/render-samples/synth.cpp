@@ -45,9 +45,7 @@ std::string& last_synth_error() {
   return message;
 }
 
-void remember_error(int, const char* message, void*) {
-  last_synth_error() = message ? message : "";
-}
+void remember_error(int, const char* message, void*) { last_synth_error() = message ? message : ""; }
 
 std::string with_reason(std::string what) {
   if (!last_synth_error().empty()) what += " (" + last_synth_error() + ")";
@@ -111,8 +109,7 @@ Synth::Synth(const std::string& soundfont_path, int sample_rate) : state_(std::m
     throw std::runtime_error("not a soundfont: " + soundfont_path);
   }
   s.sfont_id = fluid_synth_sfload(s.synth, soundfont_path.c_str(), 0);
-  if (s.sfont_id == FLUID_FAILED)
-    throw std::runtime_error(with_reason("cannot load soundfont: " + soundfont_path));
+  if (s.sfont_id == FLUID_FAILED) throw std::runtime_error(with_reason("cannot load soundfont: " + soundfont_path));
 }
 
 Synth::~Synth() = default;
@@ -120,8 +117,7 @@ Synth::~Synth() = default;
 std::vector<float> Synth::perform(const Performance& performance) {
   State& s = *state_;
   if (fluid_synth_program_select(s.synth, kChannel, s.sfont_id, 0, performance.program) != FLUID_OK) {
-    throw std::runtime_error(
-        with_reason("soundfont has no bank 0 program " + std::to_string(performance.program)));
+    throw std::runtime_error(with_reason("soundfont has no bank 0 program " + std::to_string(performance.program)));
   }
 
   std::vector<Strike> strikes = performance.strikes;

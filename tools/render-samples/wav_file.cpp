@@ -37,13 +37,9 @@ struct MemoryFile {
   sf_count_t position = 0;
 };
 
-MemoryFile& memory(void* user) {
-  return *static_cast<MemoryFile*>(user);
-}
+MemoryFile& memory(void* user) { return *static_cast<MemoryFile*>(user); }
 
-sf_count_t memory_length(void* user) {
-  return static_cast<sf_count_t>(memory(user).bytes.size());
-}
+sf_count_t memory_length(void* user) { return static_cast<sf_count_t>(memory(user).bytes.size()); }
 
 sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
   MemoryFile& m = memory(user);
@@ -72,9 +68,7 @@ sf_count_t memory_write(const void* in, sf_count_t count, void* user) {
   return count;
 }
 
-sf_count_t memory_tell(void* user) {
-  return memory(user).position;
-}
+sf_count_t memory_tell(void* user) { return memory(user).position; }
 
 std::vector<unsigned char> encode_wav(std::span<const float> mono, int sample_rate) {
   SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
@@ -105,8 +99,7 @@ bool holds_exactly(const std::filesystem::path& path, const std::vector<unsigned
 
 }  // namespace
 
-WriteResult write_wav_atomically(const std::filesystem::path& path, std::span<const float> mono,
-                                 int sample_rate) {
+WriteResult write_wav_atomically(const std::filesystem::path& path, std::span<const float> mono, int sample_rate) {
   const std::vector<unsigned char> bytes = encode_wav(mono, sample_rate);
   if (holds_exactly(path, bytes)) return WriteResult::kUnchanged;
 
