@@ -3,8 +3,8 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "alloc_probe.hpp"
 #include "platform/audio/clip.hpp"
@@ -28,7 +28,7 @@ using MakeFile = std::function<void(const std::filesystem::path&)>;
 struct LoadCase {
   const char* name;
   MakeFile make;
-  const char* error;             // nullptr: must load; else the reason must start with this
+  const char* error;  // nullptr: must load; else the reason must start with this
   int channels;
   int64_t frames;
   bool truncated;
@@ -64,17 +64,17 @@ std::vector<LoadCase> Cases() {
   cutMidFrame.resize(cutMidFrame.size() - 3);
 
   return {
-      Loads("mono_pcm16_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, mono), 1, 4800, false,
+      Loads("mono_pcm16_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, mono), 1, 4800, false, mono),
+      Loads("stereo_pcm16_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, stereo), 2, 3000, false,
+            stereo),
+      Loads("aiff_big_endian_pcm16", soundFile(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 1, mono), 1, 4800, false,
             mono),
-      Loads("stereo_pcm16_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, stereo), 2, 3000,
-            false, stereo),
-      Loads("aiff_big_endian_pcm16", soundFile(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 1, mono), 1,
-            4800, false, mono),
       // Float and 24-bit files at the mix rate convert sample for sample; beyond full scale clips, never wraps.
-      Loads("float_wav_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, std::vector<float>{0.0f, 0.5f, -0.25f, 1.5f, -1.5f}),
-            1, 5, false, {0, 16384, -8192, 32767, -32768}),
-      Loads("pcm24_wav_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, mono), 1, 4800, false,
-            mono),
+      Loads(
+          "float_wav_48k",
+          soundFile(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, std::vector<float>{0.0f, 0.5f, -0.25f, 1.5f, -1.5f}),
+          1, 5, false, {0, 16384, -8192, 32767, -32768}),
+      Loads("pcm24_wav_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, mono), 1, 4800, false, mono),
       Loads("mono_pcm16_44k1_resampled",
             soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Sine(1000, 44100, 44100, 0.5)), 1, 48000),
       Loads("stereo_flac_44k1_resampled",
@@ -82,7 +82,8 @@ std::vector<LoadCase> Cases() {
       Loads("ogg_vorbis_48k", soundFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 1, Sine(440, 48000, 9600, 0.5)), 1,
             9600),
 
-      Refused("missing", [](const std::filesystem::path&) {}, "not found"),
+      Refused(
+          "missing", [](const std::filesystem::path&) {}, "not found"),
       Refused("zero_byte_file", bytes({}), "empty"),
       Refused("header_with_no_data", bytes(Forge({})), "empty"),
       Refused("text", bytes(std::vector<uint8_t>(300, 'x')), "not a sound file"),
@@ -91,28 +92,31 @@ std::vector<LoadCase> Cases() {
       // The data chunk promises more than follows: what is there loads, flagged.
       Loads("data_shorter_than_header", bytes(Forge({.declaredDataBytes = 4000, .payload = pcm(1000)})), 1, 1000,
             true, Pattern(1000)),
-      Loads("stereo_cut_mid_frame", bytes(Forge({.channels = 2, .declaredDataBytes = 4000, .payload = cutMidFrame})),
-            2, 499, true, Pattern(2 * 499)),
+      Loads("stereo_cut_mid_frame",
+            bytes(Forge({.channels = 2, .declaredDataBytes = 4000, .payload = cutMidFrame})), 2, 499, true,
+            Pattern(2 * 499)),
       Loads("data_size_near_4_gib", bytes(Forge({.declaredDataBytes = 0xFFFFFFF0, .payload = pcm(1000)})), 1, 1000,
             true, Pattern(1000)),
       Refused("data_promised_none_there", bytes(Forge({.declaredDataBytes = 96000, .payload = {}})), "truncated"),
-      Refused("flac_claiming_2e36_frames",
-              [](const std::filesystem::path& p) {
-                WriteSoundFile(p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, Sine(440, 48000, 4800, 0.5));
-                // STREAMINFO's 36-bit total-samples field ends at byte 25 of the file: set it all to ones.
-                std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-                char b[8];
-                f.seekg(18);
-                f.read(b, 8);
-                b[3] = static_cast<char>(b[3] | 0x0F);
-                for (int i = 4; i < 8; ++i) b[i] = static_cast<char>(0xFF);
-                f.seekp(18);
-                f.write(b, 8);
-              },
-              "too long: "),
+      Refused(
+          "flac_claiming_2e36_frames",
+          [](const std::filesystem::path& p) {
+            WriteSoundFile(p, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, Sine(440, 48000, 4800, 0.5));
+            // STREAMINFO's 36-bit total-samples field ends at byte 25 of the file: set it all to ones.
+            std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+            char b[8];
+            f.seekg(18);
+            f.read(b, 8);
+            b[3] = static_cast<char>(b[3] | 0x0F);
+            for (int i = 4; i < 8; ++i) b[i] = static_cast<char>(0xFF);
+            f.seekp(18);
+            f.write(b, 8);
+          },
+          "too long: "),
       Refused("zero_channels", bytes(Forge({.channels = 0, .payload = pcm(100)})), "no channels"),
       Refused("six_channels", bytes(Forge({.channels = 6, .payload = pcm(600)})), "too many channels: 6"),
-      Refused("sample_rate_500", bytes(Forge({.rate = 500, .payload = pcm(600)})), "unsupported sample rate: 500 Hz"),
+      Refused("sample_rate_500", bytes(Forge({.rate = 500, .payload = pcm(600)})),
+              "unsupported sample rate: 500 Hz"),
       Refused("sixty_one_seconds",
               bytes(Forge({.rate = 8000, .payload = Pcm16Bytes(std::vector<int16_t>(8000 * 61, 3))})),
               "too long: 61 s"),
@@ -192,7 +196,8 @@ TEST(LoadAudioClip, NoErrorPointerIsFine) { EXPECT_EQ(LoadAudioClip("/nonexisten
 TEST(WriteWav, RoundTripsClipsAndIsDeterministic) {
   TempDir dir;
   // Values on the int16 grid survive exactly; beyond full scale they clip to the rails; NaN is silence.
-  const std::vector<float> in = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 3.0f, -3.0f, NAN, 1.0f / 32768, 0.25f, -1e9f};
+  const std::vector<float> in = {0.0f, -0.0f, 0.5f, -0.5f,        1.0f,  -1.0f,
+                                 3.0f, -3.0f, NAN,  1.0f / 32768, 0.25f, -1e9f};
   const std::vector<int16_t> expect = {0, 0, 16384, -16384, 32767, -32768, 32767, -32768, 0, 1, 8192, -32768};
   std::string error;
   ASSERT_TRUE(Quillmark::Platform::WriteWav(dir / "a.wav", in.data(), 6, &error)) << error;

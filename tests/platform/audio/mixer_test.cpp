@@ -46,7 +46,8 @@ TEST(Mixer, UnityVoicesPassThroughBitExact) {
   auto stereo = MakeClip(2, Ramp(2000, 200, -9000));
   ASSERT_NE(s.Play(stereo, 1.0f, false), 0u);
   out = RenderFrames(s, 1000, 1000);
-  for (int64_t i = 0; i < 2000; ++i) ASSERT_EQ(out[static_cast<std::size_t>(i)], stereo->samples[static_cast<std::size_t>(i)] * kS);
+  for (int64_t i = 0; i < 2000; ++i)
+    ASSERT_EQ(out[static_cast<std::size_t>(i)], stereo->samples[static_cast<std::size_t>(i)] * kS);
 }
 
 TEST(Mixer, SumsMonoAndStereoVoicesAtTheirVolumes) {
@@ -240,15 +241,14 @@ TEST(Mixer, LimiterKeepsThreeHundredFullScaleVoicesInRange) {
 // starts, loop wraps, clip ends and stop fades all land on the same frames, and voices sum in the same order.
 TEST(Mixer, BlockSizeDoesNotChangeTheMix) {
   std::vector<std::shared_ptr<const AudioClip>> clips;
-  for (int i = 0; i < 12; ++i)
-    clips.push_back(MakeClip(1 + i % 2, Ramp(500 + 377 * i, 3 + i, -150 * i)));
+  for (int i = 0; i < 12; ++i) clips.push_back(MakeClip(1 + i % 2, Ramp(500 + 377 * i, 3 + i, -150 * i)));
   struct Event {
     int64_t frame;
-    int clip;       // -1: stop voice `voice` instead
+    int clip;  // -1: stop voice `voice` instead
     int voice;
   };
-  const std::vector<Event> events = {{0, 0, 0},    {0, 1, 0},      {0, 2, 0},    {3000, 3, 0}, {3000, 4, 0},
-                                     {7001, -1, 0}, {7001, 5, 0},  {9000, 6, 0}, {9000, -1, 3}, {15000, 7, 0},
+  const std::vector<Event> events = {{0, 0, 0},     {0, 1, 0},     {0, 2, 0},      {3000, 3, 0},   {3000, 4, 0},
+                                     {7001, -1, 0}, {7001, 5, 0},  {9000, 6, 0},   {9000, -1, 3},  {15000, 7, 0},
                                      {20000, 8, 0}, {20000, 9, 0}, {20000, 10, 0}, {20000, 11, 0}, {24000, -1, 9}};
   constexpr int64_t kTotal = 30000;
 
@@ -351,7 +351,8 @@ TEST(Mixer, ControlAndRenderPathsDoNotAllocate) {
   {
     AllocationProbe probe;
     for (int round = 0; round < 3; ++round) {
-      for (int i = 0; i < 700; ++i) ids[static_cast<std::size_t>(i)] = m.Play(i % 2 ? mono : stereo, 0.1f, i % 3 == 0);
+      for (int i = 0; i < 700; ++i)
+        ids[static_cast<std::size_t>(i)] = m.Play(i % 2 ? mono : stereo, 0.1f, i % 3 == 0);
       for (int block : {1, 31, 256, 8192}) m.Render(out.data(), block);
       for (int i = 0; i < 700; i += 3) m.SetVolume(ids[static_cast<std::size_t>(i)], 0.05f);
       for (int i = 0; i < 700; i += 5) m.Stop(ids[static_cast<std::size_t>(i)]);

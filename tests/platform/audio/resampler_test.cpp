@@ -42,16 +42,19 @@ TEST_P(ResampleToneTest, KeepsFrequencyAndAmplitude) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, ResampleToneTest,
-    testing::Values(ToneCase{"cd_1k", 44100, 48000, 1000, -85}, ToneCase{"cd_15k", 44100, 48000, 15000, -85},
-                    ToneCase{"cd_19k", 44100, 48000, 19000, -80}, ToneCase{"half_cd_5k", 22050, 48000, 5000, -85},
-                    ToneCase{"rate_32k_3k", 32000, 48000, 3000, -85}, ToneCase{"rate_8k_1k", 8000, 48000, 1000, -85},
-                    ToneCase{"rate_96k_10k", 96000, 48000, 10000, -85},
-                    ToneCase{"rate_88k2_18k", 88200, 48000, 18000, -80},
-                    // 48000/44057 needs 48000 phases: this takes the interpolated-phase path.
-                    ToneCase{"odd_rate_2k", 44057, 48000, 2000, -85}, ToneCase{"odd_rate_12k", 44057, 48000, 12000, -80}),
-    [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, ResampleToneTest,
+                         testing::Values(ToneCase{"cd_1k", 44100, 48000, 1000, -85},
+                                         ToneCase{"cd_15k", 44100, 48000, 15000, -85},
+                                         ToneCase{"cd_19k", 44100, 48000, 19000, -80},
+                                         ToneCase{"half_cd_5k", 22050, 48000, 5000, -85},
+                                         ToneCase{"rate_32k_3k", 32000, 48000, 3000, -85},
+                                         ToneCase{"rate_8k_1k", 8000, 48000, 1000, -85},
+                                         ToneCase{"rate_96k_10k", 96000, 48000, 10000, -85},
+                                         ToneCase{"rate_88k2_18k", 88200, 48000, 18000, -80},
+                                         // 48000/44057 needs 48000 phases: this takes the interpolated-phase path.
+                                         ToneCase{"odd_rate_2k", 44057, 48000, 2000, -85},
+                                         ToneCase{"odd_rate_12k", 44057, 48000, 12000, -80}),
+                         [](const testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 struct AliasCase {
   const char* name;
@@ -70,12 +73,11 @@ TEST_P(ResampleAliasTest, RemovesWhatCannotBeRepresented) {
   EXPECT_LT(Db(Rms(out, 1, 0, 1000, outFrames - 1000) / (0.5 / std::sqrt(2.0))), -80.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ResampleAliasTest,
-                         testing::Values(AliasCase{"hz_30k_from_96k", 96000, 30000},
-                                         AliasCase{"hz_25k_from_96k", 96000, 25000},
-                                         AliasCase{"hz_40k_from_192k", 192000, 40000},
-                                         AliasCase{"hz_26k_from_88k2", 88200, 26000}),
-                         [](const testing::TestParamInfo<AliasCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rates, ResampleAliasTest,
+    testing::Values(AliasCase{"hz_30k_from_96k", 96000, 30000}, AliasCase{"hz_25k_from_96k", 96000, 25000},
+                    AliasCase{"hz_40k_from_192k", 192000, 40000}, AliasCase{"hz_26k_from_88k2", 88200, 26000}),
+    [](const testing::TestParamInfo<AliasCase>& info) { return std::string(info.param.name); });
 
 TEST(Resample, LengthFollowsTheRatio) {
   struct Row {

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <numbers>
 #include <stdexcept>
 #include <type_traits>
-#include <unistd.h>
 
 namespace tunelet_audio_test {
 

@@ -1,0 +1,43 @@
+// Sampled sounds as the mixer plays them, and the loader and writer for sound files.
+// A loaded clip is immutable 16-bit PCM at kMixRate, mono or stereo, at most kMaxClipSeconds long. The loader
+// never trusts a header for an allocation: sizes are checked against the cap and the file's real length first,
+// and a failure is a null clip with a short reason, never a crash or a buffer of garbage.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_constants.hpp"
+
+namespace Quillmark::Platform {
+
+struct AudioClip {
+  std::string name;              // the file's stem; callers may overwrite it before sharing the clip
+  int channels = 1;              // 1 or 2
+  int64_t frames = 0;            // at kMixRate
+  std::vector<int16_t> samples;  // interleaved, frames * channels
+  bool truncated = false;        // the file held fewer frames than its header promised; these are what it held
+
+  double Duration() const { return static_cast<double>(frames) / kMixRate; }
+};
+
+// Decodes anything libsndfile reads (WAV, FLAC, OGG, AIFF, ...) and converts it to kMixRate once.
+// Mono and stereo only: a file with more channels is refused ("too many channels: N") because a downmix without
+// the file's speaker layout would guess wrong. 16-bit files already at kMixRate are read straight into the clip.
+// On failure returns nullptr and, if `error` is given, a short reason: "not found", "empty", "not a sound file",
+// "no channels", "truncated", "too long: N s", "too many channels: N", "unsupported sample rate: N Hz", ...
+// A file whose data ends before its header says loads what it holds, with `truncated` set.
+std::shared_ptr<const AudioClip> LoadAudioClip(const std::filesystem::path& file, std::string* error);
+
+// Writes kMixRate stereo 16-bit PCM WAV. Samples are rounded to nearest and clipped to the int16 range (never
+// wrapped); NaN writes as silence. No dither, so the same input always gives the same bytes.
+bool WriteWav(const std::filesystem::path& file, const float* interleavedStereo, int64_t frames,
+              std::string* error);
+
+// The float -> int16 conversion both of the above use: round to nearest, clip, NaN -> 0.
+int16_t FloatToPcm16(float x);
+
+}  // namespace Quillmark::Platform
