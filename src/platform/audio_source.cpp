@@ -9,7 +9,7 @@ namespace Quillmark::Platform {
 Mixer* AudioSource::mixer() const { return &GetHost().mixer(); }
 
 void AudioSource::SetVolume(float v) {
-  volume_ = std::clamp(v, 0.0f, 1.0f);
+  volume_ = v > 0 ? std::min(v, 1.0f) : 0.0f;  // below 0, and NaN, store as 0
   if (voice_) mixer()->SetVolume(voice_, volume_);
 }
 
@@ -36,8 +36,8 @@ void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, f
 
 size_t AudioSource::OneShotsPlaying() const {
   Mixer* m = mixer();
-  return static_cast<size_t>(std::count_if(oneShots_.begin(), oneShots_.end(),
-                                           [m](Mixer::VoiceId id) { return m->IsPlaying(id); }));
+  return static_cast<size_t>(
+      std::count_if(oneShots_.begin(), oneShots_.end(), [m](Mixer::VoiceId id) { return m->IsPlaying(id); }));
 }
 
 void AudioSource::OnDestroy() {

@@ -1,7 +1,7 @@
 // An audio source: a scene component that plays clips through the host's mixer.
-// Its volume is 0..1 (a value below 0 is stored as 0, above 1 as 1); a change reaches the mix ramped across the
-// next block. One-shots overlap one another and do not replace the assigned clip. Destroying the source's object
-// stops everything it plays.
+// Its volume is 0..1 (a value below 0 or NaN is stored as 0, above 1 as 1); a change reaches the mix ramped across
+// the next block. One-shots overlap one another and do not replace the assigned clip. Destroying the source's
+// object stops everything it plays.
 #pragma once
 
 #include <memory>

@@ -79,6 +79,17 @@ TEST_F(VoicesTest, AVoiceAlreadySilentWhenReleasedStopsAtOnce) {
   EXPECT_FALSE(ref);
 }
 
+TEST_F(VoicesTest, AZeroLengthFadeSilencesTheVoiceAtOnce) {
+  notes().PlayNote("D");
+  Audio::MusicNote* voice = Voices("D").at(0);
+  Platform::ObjectRef ref = voice->GetObject();
+  notes().ReleaseNote("D", 0.0f);
+  EXPECT_FLOAT_EQ(Volume(voice), 0.0f);
+  Step();
+  Step();
+  EXPECT_FALSE(ref);
+}
+
 TEST_F(VoicesTest, ASecondFadeStartsFromTheVolumeAtThatMoment) {
   notes().PlayNote("E");
   Audio::MusicNote* voice = Voices("E").at(0);
