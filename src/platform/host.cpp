@@ -2,11 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Quillmark::Platform {
 
+namespace {
+// An instrument tap frees one bank and decodes the next, a few hundred kilobytes a clip. Left to its defaults the
+// allocator hands those pages back to the system and faults fresh ones in for the next bank, which costs more than
+// the decoding; keeping them in the heap lets the next bank reuse them.
+void KeepClipPagesInTheHeap() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  });
+#endif
+}
+}  // namespace
+
 Host::Host(Services services, std::filesystem::path assetsRoot, uint64_t seed)
-    : services_(services),
+    : services_((KeepClipPagesInTheHeap(), services)),
       random_(seed),
       resources_(std::move(assetsRoot)),
       mixer_(std::make_unique<Mixer>()),

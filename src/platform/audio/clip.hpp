@@ -8,18 +8,41 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_constants.hpp"
 
 namespace Quillmark::Platform {
 
+// A vector whose new elements are left uninitialised: a clip's buffer is filled by the decoder at once, and
+// zeroing it first costs about as much as reading the file.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using SampleBuffer = std::vector<int16_t, UninitializedAllocator<int16_t>>;
+
 struct AudioClip {
-  std::string name;              // the file's stem; callers may overwrite it before sharing the clip
-  int channels = 1;              // 1 or 2
-  int64_t frames = 0;            // at kMixRate
-  std::vector<int16_t> samples;  // interleaved, frames * channels
-  bool truncated = false;        // the file held fewer frames than its header promised; these are what it held
+  std::string name;        // the file's stem; callers may overwrite it before sharing the clip
+  int channels = 1;        // 1 or 2
+  int64_t frames = 0;      // at kMixRate
+  SampleBuffer samples;    // interleaved, frames * channels
+  bool truncated = false;  // the file held fewer frames than its header promised; these are what it held
 
   double Duration() const { return static_cast<double>(frames) / kMixRate; }
 };

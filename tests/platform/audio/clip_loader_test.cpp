@@ -157,7 +157,7 @@ TEST_P(LoadAudioClipTest, LoadsOrRefusesWithReason) {
   EXPECT_EQ(clip->truncated, c.truncated);
   EXPECT_DOUBLE_EQ(clip->Duration(), static_cast<double>(c.frames) / kMixRate);
   if (!c.samples.empty()) {
-    EXPECT_EQ(clip->samples, c.samples);
+    EXPECT_EQ(std::vector<int16_t>(clip->samples.begin(), clip->samples.end()), c.samples);
   }
 }
 
@@ -207,7 +207,7 @@ TEST(WriteWav, RoundTripsClipsAndIsDeterministic) {
   ASSERT_NE(clip, nullptr) << error;
   EXPECT_EQ(clip->channels, 2);
   EXPECT_EQ(clip->frames, 6);
-  EXPECT_EQ(clip->samples, expect);
+  EXPECT_EQ(std::vector<int16_t>(clip->samples.begin(), clip->samples.end()), expect);
 
   auto bytes = [](const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);

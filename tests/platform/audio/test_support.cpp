@@ -164,7 +164,7 @@ std::shared_ptr<const AudioClip> MakeClip(int channels, std::vector<int16_t> sam
   clip->name = "test";
   clip->channels = channels;
   clip->frames = static_cast<int64_t>(samples.size()) / channels;
-  clip->samples = std::move(samples);
+  clip->samples.assign(samples.begin(), samples.end());
   return clip;
 }
 
