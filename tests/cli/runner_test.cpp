@@ -13,6 +13,7 @@
 #include "cli/dump.hpp"
 #include "json_value.hpp"
 #include "platform/ui.hpp"
+#include "start_up_calls.hpp"
 
 namespace Quillmark::Tunelet::Cli {
 namespace {
@@ -256,22 +257,7 @@ TEST(Runner, DumpListsTheServiceCallsWithTheirFrames) {
     ASSERT_EQ(calls[i]["args"].size(), records[i].args.size());
     for (size_t a = 0; a < records[i].args.size(); ++a) EXPECT_EQ(calls[i]["args"][a].string, records[i].args[a]);
   }
-  const auto find = [&](const std::string& call) -> const Json* {
-    for (const Json& c : calls.items)
-      if (c["call"].string == call) return &c;
-    return nullptr;
-  };
-  const Json* awake = find("KeepScreenAwake");
-  ASSERT_NE(awake, nullptr);
-  EXPECT_EQ((*awake)["frame"].number, 0);
-  EXPECT_EQ((*awake)["service"].string, "app");
-  const Json* banner = find("ShowBanner");
-  ASSERT_NE(banner, nullptr);
-  EXPECT_EQ((*banner)["frame"].number, 300);
-  EXPECT_EQ((*banner)["service"].string, "ads");
-  ASSERT_EQ((*banner)["args"].size(), 2u);
-  EXPECT_EQ((*banner)["args"][0].string, "bottom");
-  EXPECT_EQ((*banner)["args"][1].string, "adaptive");
+  TestSupport::ExpectStartUpCalls(calls);
 }
 
 TEST(Runner, DumpDescribesEveryObjectInSceneOrder) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "json_value.hpp"
+#include "start_up_calls.hpp"
 #include "wav_info.hpp"
 
 namespace {
@@ -135,19 +136,7 @@ TEST_F(EndToEnd, ServiceCallsCarryTheirFrames) {
   const Result r = Run({"--headless", "--script", Script("banner.txt")});
   ASSERT_EQ(r.code, 0) << r.err;
   const Json calls = Json::Parse(ReadAll(Work("calls.json")))["calls"];
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[0]["frame"].number, 0);
-  EXPECT_EQ(calls[0]["service"].string, "app");
-  EXPECT_EQ(calls[0]["call"].string, "KeepScreenAwake");
-  const Json* banner = nullptr;
-  for (const Json& c : calls.items)
-    if (c["call"].string == "ShowBanner") banner = &c;
-  ASSERT_NE(banner, nullptr);
-  EXPECT_EQ((*banner)["frame"].number, 300);
-  EXPECT_EQ((*banner)["service"].string, "ads");
-  ASSERT_EQ((*banner)["args"].size(), 2u);
-  EXPECT_EQ((*banner)["args"][0].string, "bottom");
-  EXPECT_EQ((*banner)["args"][1].string, "adaptive");
+  Quillmark::Tunelet::TestSupport::ExpectStartUpCalls(calls);
 }
 
 TEST_F(EndToEnd, SameScriptSeedAndStepGiveTheSameBytes) {
