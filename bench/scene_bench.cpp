@@ -1,12 +1,15 @@
-// The scene's costs a child can feel: a headless frame with many sounding voices, and an instrument tap (click,
-// eight sample loads from a warm disk cache, status line, redraw).
+// The scene's costs a child can feel: a headless frame with many sounding voices, an instrument tap (click,
+// eight sample loads from a warm disk cache, status line, redraw), and the frames of guided and random play.
 #include <benchmark/benchmark.h>
 
+#include "app/top_panel.hpp"
 #include "audio/play_notes.hpp"
 #include "data/note_names.hpp"
+#include "data/songs_data.hpp"
 #include "platform/host.hpp"
 #include "scene/tunelet_scene.hpp"
 #include "ui/instruments_panel.hpp"
+#include "ui/panel_songs.hpp"
 
 namespace {
 
@@ -52,6 +55,39 @@ void BM_InstrumentTap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InstrumentTap)->Unit(benchmark::kMicrosecond);
+
+// One 60 fps frame with guided play lighting a note of the longest tune in every frame (as if each lit key were
+// released at once) and random play pressing its keys at their own intervals; 0 is the idle frame beside it.
+void BM_PlayFrame(benchmark::State& state) {
+  Stage stage;
+  const bool guided = state.range(0) & 1, random = state.range(0) & 2;
+  auto& songs = *stage.refs.panelSongs;
+  if (random) stage.refs.topPanel->TapButtonRandom();
+  if (guided) {
+    songs.GetObject().SetActive(true);
+    stage.headless.StepFrame();  // the panel's start step
+    Tunelet::Data::SongsData::CurrentSong = &Tunelet::Data::SongsData::oHolyNight;
+    songs.songPlayStatus = Tunelet::UI::PanelSongs::SongPlayStatus::playing;
+  }
+  const auto length = static_cast<int32_t>(Tunelet::Data::SongsData::oHolyNight.size());
+  for (auto _ : state) {
+    if (guided) {
+      songs.stepthru = true;
+      if (songs.SongPlayptr >= length) songs.SongPlayptr = 0;
+    }
+    stage.headless.StepFrame();
+  }
+  Tunelet::Data::SongsData::CurrentSong = nullptr;
+}
+BENCHMARK(BM_PlayFrame)
+    ->ArgName("guided1_random2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

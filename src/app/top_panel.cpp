@@ -1,5 +1,12 @@
 #include "app/top_panel.hpp"
 
+#include "audio/audio_effects.hpp"
+#include "data/note_names.hpp"
+#include "platform/host.hpp"
+#include "ui/instruments_panel.hpp"
+#include "ui/panel_notes.hpp"
+#include "ui/panel_songs.hpp"
+
 namespace Quillmark::Tunelet::UI {
 
 namespace {
@@ -11,6 +18,18 @@ bool SetSprite(const Platform::ObjectRef& button, const Platform::SpriteRef& spr
   image->sprite = sprite;
   return true;
 }
+
+// Random play presses and releases keys the way a mouse does, so a finger on the screen holds it off.
+struct RandomKey {
+  void (PanelNotes::*down)();
+  void (PanelNotes::*up)();
+};
+constexpr RandomKey kRandomKeys[kKeyCount] = {
+    {&PanelNotes::NoteC1Down, &PanelNotes::NoteC1Up}, {&PanelNotes::NoteDDown, &PanelNotes::NoteDUp},
+    {&PanelNotes::NoteEDown, &PanelNotes::NoteEUp},   {&PanelNotes::NoteFDown, &PanelNotes::NoteFUp},
+    {&PanelNotes::NoteGDown, &PanelNotes::NoteGUp},   {&PanelNotes::NoteADown, &PanelNotes::NoteAUp},
+    {&PanelNotes::NoteBDown, &PanelNotes::NoteBUp},   {&PanelNotes::NoteC2Down, &PanelNotes::NoteC2Up},
+};
 }  // namespace
 
 const char* GameModeName(TopPanel::GameMode mode) {
@@ -37,6 +56,77 @@ void TopPanel::SetGameModeIcon() {
     case GameMode::SongPlay: SetSprite(songplayBtn, spSongplaySel); break;
     case GameMode::Freestyle: SetSprite(freestyleBtn, spFreestyleSel); break;
   }
+}
+
+bool TopPanel::StopSongPlay() {
+  Platform::Object* songs = panelSongs.get();
+  auto* panel = songs ? songs->GetComponent<PanelSongs>() : nullptr;
+  if (!panel) return false;
+  panel->songPlayStatus = PanelSongs::SongPlayStatus::stopped;
+  return true;
+}
+
+void TopPanel::TapButtonFreestyle() {
+  if (gameMode == GameMode::Freestyle) return;
+  Audio::AudioEffects* fx = audioEffects.get();
+  if (!fx) return;
+  fx->PlaySwitchModelick();
+  if (!StopSongPlay()) return;
+  gameMode = GameMode::Freestyle;
+  SetGameModeIcon();
+  InstrumentsPanel* instruments = instrumentsPanel.get();
+  if (!instruments) return;
+  instruments->SetStatusTextAccordingToInstrument();
+  panelSongs->SetActive(false);
+  if (PanelNotes* keys = panelNotes.get()) keys->ResetNotes();
+}
+
+void TopPanel::TapButtonSongPlay() {
+  if (gameMode == GameMode::SongPlay) return;
+  Audio::AudioEffects* fx = audioEffects.get();
+  if (!fx) return;
+  fx->PlaySwitchModelick();
+  gameMode = GameMode::SongPlay;
+  SetGameModeIcon();
+  SetStatusText("Learn A Tune");
+  Platform::Object* songs = panelSongs.get();
+  if (!songs) return;
+  songs->SetActive(true);
+  if (PanelNotes* keys = panelNotes.get()) keys->ResetNotes();
+}
+
+void TopPanel::TapButtonRandom() {
+  if (gameMode == GameMode::Random) return;
+  Audio::AudioEffects* fx = audioEffects.get();
+  if (!fx) return;
+  fx->PlaySwitchModelick();
+  if (!StopSongPlay()) return;
+  gameMode = GameMode::Random;
+  SetGameModeIcon();
+  SetStatusText("Random Play");
+  PanelNotes* keys = panelNotes.get();
+  if (!keys) return;
+  keys->ResetNotes();
+  panelSongs->SetActive(false);
+}
+
+void TopPanel::Update() {
+  if (gameMode != GameMode::Random) return;
+  Platform::Host& host = GetHost();
+  timeBetweenNotes -= static_cast<float>(host.clock().deltaTime);
+  if (timeBetweenNotes >= 0) return;
+  PanelNotes* keys = panelNotes.get();
+  if (!lastNotePlayed.empty()) {
+    if (!keys) return;
+    const int last = KeyIndex(lastNotePlayed);
+    if (last >= 0) (keys->*kRandomKeys[last].up)();
+  }
+  // The new interval replaces the timer: what the frame overshot is not carried over.
+  timeBetweenNotes = host.random().Range(0.125f, 1.0f);
+  const int key = host.random().Range(0, kKeyCount);
+  if (!keys) return;
+  (keys->*kRandomKeys[key].down)();
+  lastNotePlayed = kNoteNames[key];
 }
 
 }  // namespace Quillmark::Tunelet::UI

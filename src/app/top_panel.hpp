@@ -34,14 +34,25 @@ class TopPanel : public Platform::Component {
   GameMode gameMode = GameMode::Freestyle;
 
   void Start() override;
+  // Random play: while in Random, at each expiry of the timer release the key pressed last and press a random one.
+  void Update() override;
 
   void SetStatusText(const std::string& txt);
   // Every button to its normal sprite, then the current mode's button to its selected one.
   void SetGameModeIcon();
 
+  // The three mode buttons. A tap on the current mode's button does nothing at all; a switch plays the mode
+  // sound, stops any tune, shows the song panel only in Song Play and releases every key.
+  void TapButtonFreestyle();
+  void TapButtonSongPlay();
+  void TapButtonRandom();
+
  private:
-  float timeBetweenNotes = 0;  // random play's countdown
-  std::string lastNotePlayed;  // the note random play pressed last
+  float timeBetweenNotes = 0;  // random play's countdown; kept while another mode is active
+  std::string lastNotePlayed;  // the note random play pressed last; kept across switches
+
+  // False when the song panel or its component is missing: the caller stops there.
+  bool StopSongPlay();
 };
 
 const char* GameModeName(TopPanel::GameMode mode);

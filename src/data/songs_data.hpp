@@ -1,5 +1,6 @@
-// The song book's class-level state. The current song is a reference to one of the book's sequences, not a copy;
-// it is empty until a tune is chosen.
+// The song book: the 26 built-in tunes as note names, one element a step, and the tune chosen now. All of it is
+// class-level, shared and living for the whole run; the creation step builds the tunes and never touches the
+// current song, which refers to one of the book's own sequences, not to a copy.
 #pragma once
 
 #include <string>
@@ -12,10 +13,47 @@ namespace Quillmark::Tunelet::Data {
 class SongsData : public Platform::Component {
  public:
   using Song = std::vector<std::string>;
+
   static inline const Song* CurrentSong = nullptr;
+  static inline Song allouette;
+  static inline Song amazingGrace;
+  static inline Song auldLangSyne;
+  static inline Song awayInAManger;
+  static inline Song brahmsLullaby;
+  static inline Song dannyBoy;
+  static inline Song frereJaques;
+  static inline Song goingHome;
+  static inline Song happyBirthday;
+  static inline Song hushLittleBaby;
+  static inline Song jingleBells;
+  static inline Song joyToTheWorld;
+  static inline Song londonBridge;
+  static inline Song maryHadALittleLamb;
+  static inline Song merryChristmas;
+  static inline Song odeToJoy;
+  static inline Song oHolyNight;
+  static inline Song oHSuzanna;
+  static inline Song oldMacdonald;
+  static inline Song saintsGoMarchingIn;
+  static inline Song scarboroughFair;
+  static inline Song scotlandTheBrave;
+  static inline Song silentNight;
+  static inline Song twinkleStar;
+  static inline Song yankeeDoodle;
+  static inline Song youAreMySunshine;
+
+  // Builds the 26 tunes afresh; a current song keeps pointing at its field, which holds the same notes again.
+  void Awake() override;
 
   // The song field the current song is, or nullptr when none is chosen.
   static const char* CurrentSongName();
+
+  // Every song field with its name, in book order.
+  struct Entry {
+    const Song* song;
+    const char* name;
+  };
+  static const Entry kBook[26];
 };
 
 }  // namespace Quillmark::Tunelet::Data

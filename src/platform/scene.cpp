@@ -34,6 +34,10 @@ void Component::StartCoroutine(Task task) {
   GetScene().scheduler().Start(std::move(task), *this);
 }
 
+void Component::StopAllCoroutines() {
+  if (object_) GetScene().scheduler().CancelStartedBy(*this);
+}
+
 // ---- Object ----
 
 Object::~Object() = default;
@@ -130,7 +134,7 @@ void Scheduler::Clear() {
 }
 
 void Scheduler::Start(Task task, Component& owner) {
-  Entry e{task.Release(), owner.GetObject().id()};
+  Entry e{task.Release(), owner.GetObject().id(), &owner};
   auto& promise = e.handle.promise();
   promise.scheduler = this;
   e.running = true;
@@ -175,10 +179,11 @@ void Scheduler::ResumeDue() {
   started_.clear();
 }
 
-void Scheduler::CancelOwnedBy(const Object& o) {
+template <class Match>
+void Scheduler::CancelIf(const Match& match) {
   for (auto* list : {&entries_, &started_})
     for (auto& e : *list) {
-      if (!e.handle || !(e.owner == o.id())) continue;
+      if (!e.handle || !match(e)) continue;
       if (e.running) {
         e.cancelled = true;  // destroyed as soon as its current step returns
       } else {
@@ -186,6 +191,14 @@ void Scheduler::CancelOwnedBy(const Object& o) {
       }
     }
   if (!resuming_) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
+}
+
+void Scheduler::CancelOwnedBy(const Object& o) {
+  CancelIf([&](const Entry& e) { return e.owner == o.id(); });
+}
+
+void Scheduler::CancelStartedBy(const Component& c) {
+  CancelIf([&](const Entry& e) { return e.starter == &c; });
 }
 
 size_t Scheduler::Count() const {

@@ -48,6 +48,9 @@ class Component {
   // Runs the task's first step at once; later steps run in the continuation phase while this object stays active.
   // A task started on a hidden object is dropped without running, as a hidden object runs nothing.
   void StartCoroutine(Task task);
+  // Ends this component's own waiting tasks (its object's other components keep theirs). A task that calls it
+  // finishes its current step first.
+  void StopAllCoroutines();
 
   bool started() const { return started_; }
 
@@ -139,6 +142,7 @@ class Scheduler {
   void Start(Task task, Component& owner);
   void ResumeDue();                     // the continuation phase of a frame
   void CancelOwnedBy(const Object& o);  // hide or destroy
+  void CancelStartedBy(const Component& c);
   size_t Count() const;
   void Clear();  // destroys every task; only outside the continuation phase
   Scene& scene() const { return scene_; }
@@ -147,10 +151,13 @@ class Scheduler {
   struct Entry {
     Task::Handle handle;
     ObjectId owner;
+    const Component* starter = nullptr;  // compared only, never followed: the owner's end cancels it first
     bool running = false;
     bool cancelled = false;
   };
   void Finish(Entry& e);
+  template <class Match>
+  void CancelIf(const Match& match);
   Scene& scene_;
   std::vector<Entry> entries_;
   std::vector<Entry> started_;  // started while resuming: joins entries_ after the phase

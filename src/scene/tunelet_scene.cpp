@@ -12,6 +12,7 @@
 #include "data/songs_data.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/ui.hpp"
+#include "scene/song_panel.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_notes.hpp"
 #include "ui/panel_songs.hpp"
@@ -22,12 +23,12 @@ using namespace Platform;
 
 namespace {
 
-// A sprite by its field name: the picture under Sprites/ when the assets have one, else a named colour swatch.
+// A sprite by its field name: the picture under sprites/ when the assets have one, else a named colour swatch.
 class SpriteMaker {
  public:
   explicit SpriteMaker(ResourceStore& store) : store_(store) {}
   SpriteRef operator()(const std::string& name, Color tint) const {
-    if (SpriteRef s = store_.LoadSprite("Sprites/" + name)) {
+    if (SpriteRef s = store_.LoadSprite("sprites/" + name)) {
       auto named = std::make_shared<Sprite>(*s);
       named->name = name;
       named->tint = tint;
@@ -142,6 +143,13 @@ SceneRefs BuildScene(Host& host) {
       b.AddComponent<Button>();
       modeButtons[i] = &b;
     }
+    using ModeTap = void (UI::TopPanel::*)();
+    const ModeTap taps[3] = {&UI::TopPanel::TapButtonFreestyle, &UI::TopPanel::TapButtonSongPlay,
+                             &UI::TopPanel::TapButtonRandom};
+    for (int i = 0; i < 3; ++i)
+      modeButtons[i]->GetComponent<Button>()->onClick.push_back([top = Ref<UI::TopPanel>(topPanel), tap = taps[i]] {
+        if (auto* t = top.get()) (t->*tap)();
+      });
     topPanel.freestyleBtn = modeButtons[0];
     topPanel.songplayBtn = modeButtons[1];
     topPanel.randomplayBtn = modeButtons[2];
@@ -173,7 +181,8 @@ SceneRefs BuildScene(Host& host) {
       ColorBlock colors = button.colors();
       colors.normalColor.a = 0.9f;  // the panel makes them opaque when it draws the selection
       button.SetColors(colors);
-      Label(scene, "label", &b, look.label, 24);
+      // The name sits in a strip along the bottom, under the picture.
+      Label(scene, "label", &b, look.label, 21).GetObject().rect = {{0, 1}, {1, 1}, {4, -29}, {-4, -3}};
       const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
       instrumentsPanel.*row.button = b;
       instrumentsPanel.*row.normal = normal;
@@ -187,6 +196,7 @@ SceneRefs BuildScene(Host& host) {
     // Song panel: hidden until Learn A Tune.
     Object& songs = Box(scene, "panelSongs", canvas, 0, 120, kReferenceWidth, 220);
     auto& panelSongs = songs.AddComponent<UI::PanelSongs>();
+    BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), sprite("spSongButton", kButton));
     songs.SetActive(false);
 
     // Keyboard: eight keys with gaps between them.
@@ -239,6 +249,9 @@ SceneRefs BuildScene(Host& host) {
     panelNotes.audioEffects = fxObject;
     panelNotes.playNotes = playNotes;
     playNotes.pnaelSongs = songs;
+    panelSongs.topPanel = topPanel;
+    panelSongs.panelNotes = panelNotes;
+    panelSongs.audioEffects = fx;
     topPanel.panelSongs = songs;
     topPanel.instrumentsPanel = instrumentsPanel;
     topPanel.playNotes = playNotes;

@@ -1,9 +1,123 @@
 #include "ui/panel_songs.hpp"
 
+#include "ads/ad_manager.hpp"
+#include "app/top_panel.hpp"
+#include "audio/audio_effects.hpp"
+#include "data/note_names.hpp"
+#include "platform/ui.hpp"
+#include "ui/panel_notes.hpp"
+
 namespace Quillmark::Tunelet::UI {
+
+using S = Data::SongsData;
+
+const PanelSongs::Row PanelSongs::kRows[26] = {
+    {"ButtonAlouette", &S::allouette, "Playing Alouette", false},
+    {"ButtonAmazingGrace", &S::amazingGrace, "Playing Amazing Grace", false},
+    {"ButtonAuldLangSyne", &S::auldLangSyne, "Playing Auld Lang Syne", false},
+    {"ButtonAwayInAManger", &S::awayInAManger, "Playing Away In A Manger", true},
+    {"ButtonBrahmsLullaby", &S::brahmsLullaby, "Playing Brahms Lullaby", false},
+    {"ButtonDannyBoy", &S::dannyBoy, "Playing Danny Boy", false},
+    {"ButtonFrereJacques", &S::frereJaques, "Playing Frere Jacques", false},
+    {"ButtonGoingHome", &S::goingHome, "Playing Going Home", false},
+    {"ButtonHappyBirthday", &S::happyBirthday, "Playing Happy Birthday", false},
+    {"ButtonHushLittleBaby", &S::hushLittleBaby, "Playing Hush Little Baby", true},
+    {"ButtonJingleBells", &S::jingleBells, "PlayingJingle Bells", false},
+    {"ButtonJoyToTheWorld", &S::joyToTheWorld, "Playing Joy To The World", false},
+    {"ButtonLondonBridge", &S::londonBridge, "Playing London Bridge Is Falling Down", false},
+    {"ButtonMaryHadALittleLamb", &S::maryHadALittleLamb, "Playing Mary Had A Little Lamb", false},
+    {"ButtonMerryChristmas", &S::merryChristmas, "Playing Merry Christmas", false},
+    {"ButtonOdeToJoy", &S::odeToJoy, "Playing Ode To Joy", false},
+    {"ButtonOHolyNight", &S::oHolyNight, "Playing O Holy Night", true},
+    {"ButtonOhSuzanna", &S::oHSuzanna, "Playing Oh Suzanna", false},
+    {"ButtonOldMacdonald", &S::oldMacdonald, "Playing Old Macdonald", false},
+    {"ButtonSaintsGoMarchingIn", &S::saintsGoMarchingIn, "Playing When The Saints Go Marching In", false},
+    {"ButtonScarboroughFair", &S::scarboroughFair, "Playing Scarborough Fair", false},
+    {"ButtonScotlandTheBrave", &S::scotlandTheBrave, "Playing Scotland The Brave", false},
+    {"ButtonSilentNight", &S::silentNight, "Playing Silent Night", true},
+    {"ButtonTwinkleStar", &S::twinkleStar, "Playing Twinkle Twinkle Little Star", false},
+    {"ButtonYankeeDoodle", &S::yankeeDoodle, "Playing Yankee Doodle", false},
+    {"ButtonYouAreMySunshine", &S::youAreMySunshine, "Playing You Are My Sunshine", false},
+};
 
 const char* SongPlayStatusName(PanelSongs::SongPlayStatus s) {
   return s == PanelSongs::SongPlayStatus::playing ? "playing" : "stopped";
+}
+
+void PanelSongs::Start() {
+  Platform::Scene& scene = GetScene();
+  const auto label = [&scene](const char* control) -> Platform::Text* {
+    Platform::Object* button = scene.Find(control);
+    return button ? button->GetComponentInChildren<Platform::Text>() : nullptr;
+  };
+  const Platform::Text* first = label("ButtonAlouette");
+  if (!first) return;
+  const Platform::Color opaque{first->color.r, first->color.g, first->color.b, 1.0f};
+  for (const Row& row : kRows) {
+    Platform::Text* text = label(row.control);
+    if (!text) return;
+    text->color = opaque;
+  }
+}
+
+void PanelSongs::SongsPress(const Platform::ObjectRef& go) {
+  Audio::AudioEffects* fx = audioEffects.get();
+  if (!fx) return;
+  fx->PlayIconClick();
+  if (const Platform::Object* pressed = go.get()) {
+    for (const Row& row : kRows) {
+      if (pressed->name() != row.control) continue;
+      if (row.interstitial) AdManager::ShowInterstertialAd();
+      TopPanel* top = topPanel.get();
+      if (!top) return;
+      top->SetStatusText(row.statusText);
+      S::CurrentSong = row.song;
+      break;
+    }
+  }
+  // The end of the tune played before must not write over the one chosen now.
+  StopAllCoroutines();
+  SongPlayptr = 0;
+  songPlayStatus = SongPlayStatus::playing;
+  stepthru = true;
+}
+
+void PanelSongs::Update() {
+  if (songPlayStatus != SongPlayStatus::playing || !stepthru) return;
+  // Playing without a tune ever chosen (a button outside the book): nothing to light, and the keyboard holds
+  // every key back.
+  const S::Song* song = S::CurrentSong;
+  if (!song) return;
+  if (SongPlayptr > static_cast<int64_t>(song->size()) - 1) {
+    StartCoroutine(EndOfSong());
+    return;
+  }
+  stepthru = false;
+  HiliteNoteForSongPlay((*song)[static_cast<size_t>(SongPlayptr)]);
+  ++SongPlayptr;
+}
+
+void PanelSongs::HiliteNoteForSongPlay(std::string_view note) {
+  const PanelNotes* keys = panelNotes.get();
+  if (!keys) return;
+  const auto image = [keys](int key) -> Platform::Image* {
+    Platform::Object* o = (keys->*PanelNotes::kKeys[key].object).get();
+    return o ? o->GetComponent<Platform::Image>() : nullptr;
+  };
+  for (int key = 0; key < kKeyCount; ++key) {
+    Platform::Image* img = image(key);
+    if (!img) return;
+    img->sprite = keys->*PanelNotes::kKeys[key].normal;
+  }
+  if (note.empty()) return;
+  const int key = KeyIndex(note);
+  if (key < 0) return;
+  if (Platform::Image* img = image(key)) img->sprite = keys->*PanelNotes::kKeys[key].hilite;
+}
+
+Platform::Task PanelSongs::EndOfSong() {
+  co_await Platform::WaitSeconds{1.0};
+  if (TopPanel* top = topPanel.get()) top->SetStatusText("Learn A tune");
 }
 
 }  // namespace Quillmark::Tunelet::UI

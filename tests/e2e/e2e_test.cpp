@@ -95,6 +95,34 @@ TEST_F(EndToEnd, PlayingTheKeyboardHoldsEveryExpectation) {
   EXPECT_TRUE(heldD);
 }
 
+TEST_F(EndToEnd, AChildPlaysHappyBirthdayKeyByKey) {
+  const Result r = Run({"--headless", "--script", Script("happy_birthday.txt")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const Json dump = Json::Parse(ReadAll(Work("song.json")));
+  EXPECT_EQ(dump["gameMode"].string, "SongPlay");
+  EXPECT_EQ(dump["status"].string, "Learn A tune");
+  EXPECT_EQ(dump["song"]["current"].string, "happyBirthday");
+  EXPECT_EQ(dump["song"]["status"].string, "playing");
+  EXPECT_EQ(dump["song"]["ptr"].number, 25);
+}
+
+TEST_F(EndToEnd, RandomPlayFollowsTheSeed) {
+  // The keys random play pressed, in the order of their voices.
+  const auto notes = [&](const char* seed) {
+    const Result r = Run({"--headless", "--script", Script("random_play.txt"), "--seed", seed});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string played;
+    const Json dump = Json::Parse(r.out);
+    for (const Json& v : dump["voices"].items) played += v["name"].string + " ";
+    return played;
+  };
+  const std::string first = notes("5");
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(notes("5"), first);
+  EXPECT_NE(notes("6"), first);
+}
+
 TEST_F(EndToEnd, ScriptProblemsNameTheFileAndLine) {
   const struct {
     std::string script;
