@@ -11,6 +11,7 @@
 #include "cli/fields.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
+#include "cli/windowed.hpp"
 #include "platform/audio/clip.hpp"
 
 #ifndef TUNELET_DEFAULT_ASSETS
@@ -35,6 +36,11 @@ struct Options {
   double frameSeconds = 1.0 / 60;
   std::optional<std::string> audioOut;
   std::string assets = TUNELET_DEFAULT_ASSETS;
+  int width = 1280, height = 800;
+  bool fullscreen = false;
+  int audioBuffer = 256;
+  bool ads = true;
+  std::string snapshotFile;
 };
 
 // Thrown for a bad command line; the text is the one line to print.
@@ -110,6 +116,34 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (o.audioOut->empty()) throw UsageError{"--audio-out: empty file name"};
     } else if (arg == "--assets") {
       o.assets = value();
+    } else if (arg == "--size") {
+      const std::string v = value();
+      const size_t x = v.find('x');
+      int w = 0, h = 0;
+      const auto whole = [](std::string_view s, int& n) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+        return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+      };
+      if (x == std::string::npos || !whole(std::string_view(v).substr(0, x), w) ||
+          !whole(std::string_view(v).substr(x + 1), h) || w < 320 || h < 200 || w > 7680 || h > 4320)
+        throw UsageError{"--size: bad size '" + v + "' (WxH, from 320x200 to 7680x4320)"};
+      o.width = w;
+      o.height = h;
+    } else if (arg == "--fullscreen") {
+      flag();
+      o.fullscreen = true;
+    } else if (arg == "--audio-buffer") {
+      const std::string v = value();
+      int n = 0;
+      const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 16 || n > 8192)
+        throw UsageError{"--audio-buffer: bad value '" + v + "' (frames, 16 to 8192)"};
+      o.audioBuffer = n;
+    } else if (arg == "--no-ads") {
+      flag();
+      o.ads = false;
+    } else if (arg == "--snapshot-file") {
+      o.snapshotFile = value();
     } else if (arg.rfind("-", 0) == 0) {
       throw UsageError{"unknown option '" + args[i] + "' (see --help)"};
     } else {
@@ -139,12 +173,21 @@ std::optional<std::string> ReadScript(const std::string& path, std::string* erro
 }  // namespace
 
 std::string Usage() {
-  return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--assets DIR]
+  return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
+       tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--no-ads] [--snapshot-file FILE.png]
+Both take [--assets DIR] and [--seed N].
 
-Runs Tunelet's one screen with no window and no sound device, one fixed frame step at a time.
-The windowed app is not built yet: without --headless tunelet says so and exits with 2.
+Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
+play C to C2, F11 switches full screen, Escape quits. With --headless it runs the one screen with no
+window and no sound device, one fixed frame step at a time.
 
-  --headless          run without a window (required for now)
+  --size WxH          window size in pixels (default 1280x800); headless: the size screenshots
+                      and the dump's rects are in
+  --fullscreen        start full screen
+  --audio-buffer N    sound card buffer in frames, 16 to 8192 (default 256)
+  --no-ads            leave every advertising request unanswered
+  --snapshot-file F   F12 in the window writes what it shows to F as PNG
+  --headless          run without a window
   --script FILE       run the commands in FILE (see below); without a script the run lasts
                       until the app quits or for 10 s of frames
   --seed N            random seed, a whole number (default 1)
@@ -181,14 +224,15 @@ lines are ignored. NAME is an object name (the first one in scene order) or a pa
     fields += ValueList("songPlayStatus", SongPlayStatusNames());
     fields += std::string(30, ' ') + "SongPlayptr: an integer; stepthru: true false\n";
     return fields;
-  }() + R"(  dump [FILE]               a JSON snapshot to FILE (from the working directory) or stdout
+  }() + R"(  screenshot FILE           draw the screen at the --size into FILE as PNG (no display needed)
+  dump [FILE]               a JSON snapshot to FILE (from the working directory) or stdout
 Input commands queue device events; the next frame that runs delivers them in order. expect*
 and dump look at the state after the frames run so far. Events still queued when the script
 ends get one more frame. The run stops after the frame in which the app quits.
 
 Dump: frame (index of the last frame run, -1 before the first), time (its clock time), status
 (the status line), gameMode, instrumentSelected, song {status, ptr, stepthru, current},
-objects [{path, name, active, sprite, text, rect [x, y, w, h]}] in scene order,
+objects [{path, name, active, sprite, text, rect [x, y, w, h] in window pixels at --size}] in scene order,
 voices [{name, clip, volume, playing}], calls [{frame, service, call, args}].
 
 Exit status:
@@ -213,14 +257,24 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << Usage();
     return kExitOk;
   }
-  if (!options.headless) {
-    err << "tunelet: the windowed app is not built yet; run with --headless (see --help)\n";
-    return kExitBadInput;
-  }
   std::error_code ec;
   if (!fs::is_directory(options.assets, ec)) {
     err << "tunelet: --assets: no such directory '" << options.assets << "'\n";
     return kExitBadInput;
+  }
+  if (!options.headless) {
+    if (options.script || options.audioOut) {
+      err << "tunelet: --script and --audio-out need --headless\n";
+      return kExitBadInput;
+    }
+    Platform::Sdl::WindowOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    window.fullscreen = options.fullscreen;
+    window.audioBufferFrames = options.audioBuffer;
+    window.ads = options.ads;
+    window.snapshotFile = options.snapshotFile;
+    return RunWindowed(window, options.assets, options.seed);
   }
 
   Script script;
@@ -244,6 +298,8 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.seed = options.seed;
   run.frameSeconds = options.frameSeconds;
   run.recordAudio = options.audioOut.has_value();
+  run.width = options.width;
+  run.height = options.height;
   Runner runner(run, out, err);
   int code = kExitOk;
   if (options.script)

@@ -40,7 +40,8 @@ std::string ObjectPath(const Object& object) {
   return path;
 }
 
-void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs) {
+void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
+               const Platform::Sdl::LayoutTransform& layout) {
   Platform::Host& host = headless.host();
   JsonWriter w(out, kBreakDepth);
   w.BeginObject();
@@ -96,7 +97,7 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
       w.String(text->text);
     else
       w.Null();
-    const Platform::Rect r = o.WorldRect();
+    const Platform::Rect r = layout.ToWindow(o.WorldRect());
     w.Key("rect").BeginArray().Number(r.x).Number(r.y).Number(r.w).Number(r.h).EndArray();
     w.EndObject();
   });

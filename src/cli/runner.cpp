@@ -7,6 +7,8 @@
 #include "cli/dump.hpp"
 #include "cli/fields.hpp"
 #include "cli/json.hpp"
+#include "platform/sdl/layout.hpp"
+#include "platform/sdl/screenshot.hpp"
 #include "platform/ui.hpp"
 
 namespace Quillmark::Tunelet::Cli {
@@ -49,7 +51,10 @@ int64_t FramesFor(double seconds, double frameSeconds) {
 Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
     : headless_(std::make_unique<Platform::HeadlessHost>(options.assets, options.seed, options.frameSeconds)),
       out_(out),
-      err_(err) {
+      err_(err),
+      assets_(options.assets),
+      width_(options.width),
+      height_(options.height) {
   headless_->RecordAudio(options.recordAudio);
   refs_ = BuildScene(headless_->host());
 }
@@ -171,16 +176,22 @@ int Runner::Execute(const Script& script, const Command& cmd) {
     }
     case K::Dump: {
       if (cmd.args.empty()) {
-        WriteDump(out_, *headless_, refs_);
+        WriteDump(out_, *headless_, refs_, Platform::Sdl::LayoutTransform::Fit(width_, height_));
         out_.flush();
         return kExitOk;
       }
       std::ostringstream text;
-      WriteDump(text, *headless_, refs_);
+      WriteDump(text, *headless_, refs_, Platform::Sdl::LayoutTransform::Fit(width_, height_));
       std::ofstream file(cmd.args[0], std::ios::binary | std::ios::trunc);
       file << text.str();
       file.close();
       if (!file) return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "'"});
+      return kExitOk;
+    }
+    case K::Screenshot: {
+      std::string error;
+      if (!Platform::Sdl::SaveScreenshot(scene, assets_, width_, height_, cmd.args[0], &error))
+        return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "': " + error});
       return kExitOk;
     }
   }

@@ -18,6 +18,7 @@ struct RunOptions {
   uint64_t seed = 1;
   double frameSeconds = 1.0 / 60;
   bool recordAudio = false;
+  int width = 1280, height = 800;  // window pixels of screenshots and of the dump's rects
 };
 
 // Exit statuses of a run.
@@ -56,6 +57,8 @@ class Runner {
   SceneRefs refs_;
   std::ostream& out_;
   std::ostream& err_;
+  std::filesystem::path assets_;
+  int width_, height_;
   bool queued_ = false;  // events wait for the next frame
 };
 

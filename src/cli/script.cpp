@@ -33,6 +33,7 @@ constexpr Syntax kSyntax[] = {
     {CommandKind::ExpectVoices, "expect-voices", "N [NOTE]"},
     {CommandKind::Expect, "expect", "FIELD VALUE"},
     {CommandKind::Dump, "dump", "[FILE]"},
+    {CommandKind::Screenshot, "screenshot", "FILE"},
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -156,6 +157,10 @@ class LineParser {
       }
       case CommandKind::Dump:
         if (words_.size() > 1) cmd.args = {std::string(Arg(0))};
+        return Most(1);
+      case CommandKind::Screenshot:
+        if (auto e = Need(1, "FILE"); !e.empty()) return e;
+        cmd.args = {std::string(Arg(0))};
         return Most(1);
     }
     return Say("unknown command");

@@ -25,6 +25,7 @@ enum class CommandKind {
   ExpectVoices,  // expect-voices N [NOTE]
   Expect,        // expect FIELD VALUE
   Dump,          // dump [FILE]
+  Screenshot,    // screenshot FILE
 };
 
 const char* CommandName(CommandKind kind);
@@ -33,7 +34,7 @@ struct Command {
   int line = 0;
   CommandKind kind = CommandKind::Frames;
   // The words after the command. Touch: {NAME}; ExpectText: {NAME, TEXT}; Expect: {FIELD, canonical VALUE};
-  // ExpectVoices: {} or {NOTE}; Dump: {} or {FILE}.
+  // ExpectVoices: {} or {NOTE}; Dump: {} or {FILE}; Screenshot: {FILE}.
   std::vector<std::string> args;
   int64_t number = 0;  // frames N, touch/lift ID, expect-voices N
   double seconds = 0;  // wait

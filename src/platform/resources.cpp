@@ -7,7 +7,7 @@ namespace Quillmark::Platform {
 
 namespace {
 constexpr const char* kSoundExtensions[] = {".wav", ".flac", ".ogg"};
-constexpr const char* kPictureExtensions[] = {".png", ".jpg", ".bmp"};
+constexpr const char* kPictureExtensions[] = {".svg", ".png", ".jpg", ".bmp"};
 
 bool IsFile(const std::filesystem::path& p) {
   std::error_code ec;

@@ -64,8 +64,12 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{}, "tunelet: the windowed app is not built yet; run with --headless (see --help)\n"},
-      {{"--seed", "3"}, "tunelet: the windowed app is not built yet; run with --headless (see --help)\n"},
+      {{"--script", "tune.txt"}, "tunelet: --script and --audio-out need --headless\n"},
+      {{"--headless", "--size", "1280"}, "tunelet: --size: bad size '1280' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--size", "100x100"},
+       "tunelet: --size: bad size '100x100' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--audio-buffer", "8"}, "tunelet: --audio-buffer: bad value '8' (frames, 16 to 8192)\n"},
+      {{"--headless", "--no-ads=1"}, "tunelet: --no-ads takes no value\n"},
       {{"--headless", "--bogus"}, "tunelet: unknown option '--bogus' (see --help)\n"},
       {{"--headless", "--bogus=1"}, "tunelet: unknown option '--bogus=1' (see --help)\n"},
       {{"--headless", "-x"}, "tunelet: unknown option '-x' (see --help)\n"},

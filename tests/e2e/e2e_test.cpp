@@ -193,7 +193,7 @@ TEST_F(EndToEnd, CommandLineProblemsGetOneLineAndStatusTwo) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{}, "tunelet: the windowed app is not built yet; run with --headless (see --help)\n"},
+      {{"--audio-out", "x.wav"}, "tunelet: --script and --audio-out need --headless\n"},
       {{"--headless", "--tempo", "3"}, "tunelet: unknown option '--tempo' (see --help)\n"},
       {{"--headless", "--frame-ms", "0"},
        "tunelet: --frame-ms: bad value '0' (milliseconds, above 0 and at most 1000)\n"},

@@ -18,6 +18,7 @@ class StoreTest : public ::testing::Test {
                                root / "Audio/note.wav");
     std::ofstream(root / "Sprites/key.png", std::ios::binary) << "\x89PNG\r\n\x1a\n";
     std::filesystem::copy_file(root / "Sprites/key.png", root / "Audio/picture.png");
+    std::ofstream(root / "Sprites/drawn.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>";
     store.SetRoot(root);
   }
   ~StoreTest() override { std::filesystem::remove_all(root); }
@@ -34,6 +35,10 @@ TEST_F(StoreTest, LoadsAreTyped) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a picture is not a broken sound";
   ASSERT_NE(store.LoadSprite("Sprites/key"), nullptr);
   EXPECT_EQ(store.LoadSprite("Sprites/key")->path, "Sprites/key");
+  ASSERT_NE(store.LoadSprite("Sprites/drawn"), nullptr) << "drawn art is a picture too";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(store.LoadAudioClip("Sprites/drawn"), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "drawn art is not a broken sound";
 }
 
 TEST_F(StoreTest, AClipIsSharedWhileHeldAndFreedAfterwards) {

@@ -1,0 +1,237 @@
+#include "platform/sdl/painter.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace Quillmark::Platform::Sdl {
+
+namespace {
+
+constexpr const char* kFontFiles[] = {
+    "/usr/share/fonts/truetype/andika/Andika-Bold.ttf",
+    "/usr/share/fonts/truetype/andika/Andika-Regular.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+constexpr const char* kBackdrop = "sprites/spBackdrop";
+constexpr size_t kMaxTexts = 512;  // texts change with the status line; older ones go when there are many
+
+bool IsFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+uint32_t Packed(Color c) {
+  return (uint32_t{Channel(c.r)} << 24) | (uint32_t{Channel(c.g)} << 16) | (uint32_t{Channel(c.b)} << 8) |
+         Channel(c.a);
+}
+
+void Mix(uint64_t& h, uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
+void MixFloat(uint64_t& h, float f) { Mix(h, static_cast<uint64_t>(std::lround(f * 64))); }
+
+}  // namespace
+
+SDL_Rect PixelRect(const Rect& r) {
+  const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  const int x1 = static_cast<int>(std::lround(r.x + r.w)), y1 = static_cast<int>(std::lround(r.y + r.h));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
+    : renderer_(renderer), root_(std::move(assetsRoot)) {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    std::fprintf(stderr, "tunelet: text drawing unavailable: %s\n", TTF_GetError());
+  } else {
+    ttfReady_ = true;
+    for (const char* f : kFontFiles)
+      if (IsFile(f)) {
+        fontFile_ = f;
+        break;
+      }
+    if (fontFile_.empty()) std::fprintf(stderr, "tunelet: no Andika or DejaVu Sans font found; texts not drawn\n");
+  }
+}
+
+Painter::~Painter() {
+  DropCaches();
+  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+}
+
+void Painter::DropCaches() {
+  for (auto& [key, t] : pictures_)
+    if (t) SDL_DestroyTexture(t);
+  pictures_.clear();
+  for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+  texts_.clear();
+}
+
+SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h) {
+  const auto key = std::make_tuple(resourcePath, w, h);
+  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+  SDL_Surface* surface = nullptr;
+  std::filesystem::path file = root_ / (resourcePath + ".svg");
+  if (IsFile(file)) {
+    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+      surface = IMG_LoadSizedSVG_RW(rw, w, h);
+      SDL_RWclose(rw);
+    }
+  } else {
+    for (const char* ext : {".png", ".jpg", ".bmp"}) {
+      file = root_ / (resourcePath + ext);
+      if (IsFile(file)) {
+        surface = IMG_Load(file.c_str());
+        break;
+      }
+    }
+  }
+  SDL_Texture* texture = nullptr;
+  if (surface) {
+    texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  }
+  pictures_[key] = texture;
+  return texture;
+}
+
+SDL_Texture* Painter::Swatch(Color tint, int w, int h) {
+  // A rounded tile, rasterised like the art so its edges are as smooth.
+  char name[32];
+  std::snprintf(name, sizeof name, "#swatch%08x", Packed(tint));
+  const auto key = std::make_tuple(std::string(name), w, h);
+  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+  const int radius = std::max(2, std::min(w, h) / 6);
+  char svg[512];
+  std::snprintf(svg, sizeof svg,
+                "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d'><rect x='1' y='1' width='%d' "
+                "height='%d' rx='%d' fill='#%06x' fill-opacity='%.3f' stroke='#000000' stroke-opacity='0.15' "
+                "stroke-width='2'/></svg>",
+                w, h, std::max(1, w - 2), std::max(1, h - 2), radius, Packed(tint) >> 8,
+                static_cast<double>(std::clamp(tint.a, 0.0f, 1.0f)));
+  SDL_Texture* texture = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(svg, static_cast<int>(std::char_traits<char>::length(svg)))) {
+    if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h)) {
+      texture = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+      if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RWclose(rw);
+  }
+  pictures_[key] = texture;
+  return texture;
+}
+
+TTF_Font* Painter::Font(int pixelSize) {
+  if (!ttfReady_ || fontFile_.empty()) return nullptr;
+  if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+  if (!font) std::fprintf(stderr, "tunelet: %s: %s\n", fontFile_.c_str(), TTF_GetError());
+  fonts_[pixelSize] = font;
+  return font;
+}
+
+bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint) {
+  if (dst.w <= 0 || dst.h <= 0) return true;
+  SDL_Texture* t = Picture(resourcePath, dst.w, dst.h);
+  if (!t) return false;
+  SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
+  SDL_SetTextureAlphaMod(t, Channel(tint.a));
+  SDL_RenderCopy(renderer_, t, nullptr, &dst);
+  return true;
+}
+
+void Painter::DrawImage(const Image& image, const SDL_Rect& dst) {
+  if (image.sprite && !image.sprite->path.empty() && DrawPicture(image.sprite->path, dst, image.color)) return;
+  Color tint = image.sprite ? image.sprite->tint : Color{};
+  tint = {tint.r * image.color.r, tint.g * image.color.g, tint.b * image.color.b, tint.a * image.color.a};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  if (SDL_Texture* t = Swatch(tint, dst.w, dst.h)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
+}
+
+void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst) {
+  if (text.empty() || dst.w <= 0 || dst.h <= 0) return;
+  int px = std::max(6, static_cast<int>(std::lround(pixelSize)));
+  const uint32_t packed = Packed(color);
+  auto key = std::make_tuple(text, px, packed);
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TTF_Font* font = Font(px);
+    if (!font) return;
+    // Shrink until it fits the width: a long status line stays whole on a phone.
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w > dst.w && w > 0) {
+      px = std::max(6, px * dst.w / w);
+      font = Font(px);
+      if (!font) return;
+    }
+    if (texts_.size() >= kMaxTexts) {
+      for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+      texts_.clear();
+    }
+    const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+    TextTexture entry;
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), c)) {
+      entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+      entry.w = s->w;
+      entry.h = s->h;
+      SDL_FreeSurface(s);
+    }
+    it = texts_.emplace(key, entry).first;
+  }
+  const TextTexture& t = it->second;
+  if (!t.texture) return;
+  const SDL_Rect at{dst.x + (dst.w - t.w) / 2, dst.y + (dst.h - t.h) / 2, t.w, t.h};
+  SDL_RenderCopy(renderer_, t.texture, nullptr, &at);
+}
+
+void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
+  SDL_SetRenderDrawColor(renderer_, kBackgroundColor.r, kBackgroundColor.g, kBackgroundColor.b, 255);
+  SDL_RenderClear(renderer_);
+  // The backdrop covers the whole target, margins included, so no size shows bars. It is only soft gradients,
+  // so it is rasterised at half size and smoothly stretched: a quarter of the memory, no visible difference.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (SDL_Texture* backdrop = Picture(kBackdrop, std::max(1, w / 2), std::max(1, h / 2))) {
+    SDL_SetTextureScaleMode(backdrop, SDL_ScaleModeLinear);
+    const SDL_Rect all{0, 0, w, h};
+    SDL_RenderCopy(renderer_, backdrop, nullptr, &all);
+  }
+  for (const Graphic* g : DrawList(scene)) {
+    const SDL_Rect dst = PixelRect(layout.ToWindow(g->GetObject().WorldRect()));
+    if (const auto* image = dynamic_cast<const Image*>(g))
+      DrawImage(*image, dst);
+    else if (const auto* text = dynamic_cast<const Text*>(g))
+      DrawText(text->text, text->fontSize * layout.scale, text->color, dst);
+  }
+}
+
+uint64_t Painter::Signature(const Scene& scene, const LayoutTransform& layout) {
+  uint64_t h = 1469598103934665603ull;
+  MixFloat(h, layout.scale);
+  MixFloat(h, layout.offsetX);
+  MixFloat(h, layout.offsetY);
+  for (const Graphic* g : DrawList(scene)) {
+    Mix(h, reinterpret_cast<uintptr_t>(g));
+    Mix(h, Packed(g->color));
+    const Rect r = g->GetObject().WorldRect();
+    MixFloat(h, r.x);
+    MixFloat(h, r.y);
+    MixFloat(h, r.w);
+    MixFloat(h, r.h);
+    if (const auto* image = dynamic_cast<const Image*>(g)) {
+      Mix(h, reinterpret_cast<uintptr_t>(image->sprite.get()));
+    } else if (const auto* text = dynamic_cast<const Text*>(g)) {
+      Mix(h, std::hash<std::string>{}(text->text));
+      MixFloat(h, text->fontSize);
+    }
+  }
+  return h;
+}
+
+}  // namespace Quillmark::Platform::Sdl

@@ -1,0 +1,34 @@
+#include "platform/sdl/screenshot.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/sdl/painter.hpp"
+
+namespace Quillmark::Platform::Sdl {
+
+bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot, int width, int height,
+                    const std::string& file, std::string* error) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    *error = SDL_GetError();
+    return false;
+  }
+  bool ok = false;
+  if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
+    {
+      Painter painter(renderer, assetsRoot);
+      painter.DrawScene(scene, LayoutTransform::Fit(width, height));
+      SDL_RenderFlush(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    ok = IMG_SavePNG(surface, file.c_str()) == 0;
+    if (!ok) *error = SDL_GetError();
+  } else {
+    *error = SDL_GetError();
+  }
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace Quillmark::Platform::Sdl

@@ -1,0 +1,151 @@
+// Pictures of the scene taken offscreen through the automation's `screenshot` command: what a pressed key does to
+// the pixels, at the reference size and at a phone's.
+#include "platform/sdl/screenshot.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "cli/runner.hpp"
+#include "cli/script.hpp"
+#include "json_value.hpp"
+#include "platform/sdl/layout.hpp"
+#include "platform/sdl/painter.hpp"
+
+namespace Quillmark::Platform::Sdl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, &SDL_FreeSurface};
+  uint32_t At(int x, int y) const {
+    return static_cast<const uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x];
+  }
+};
+
+Picture Load(const fs::path& file) {
+  Picture p;
+  if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+    p.surface.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0));
+    SDL_FreeSurface(raw);
+  }
+  return p;
+}
+
+// Pixels that differ between two pictures inside `r`.
+int Changed(const Picture& a, const Picture& b, const SDL_Rect& r) {
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+constexpr const char* kKeys[] = {"noteC1", "noteD", "noteE", "noteF", "noteG", "noteA", "noteB", "noteC2"};
+
+struct Size {
+  int w, h;
+};
+void PrintTo(const Size& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
+class ScreenshotTest : public ::testing::TestWithParam<Size> {};
+
+TEST_P(ScreenshotTest, APressedKeyChangesItsOwnPixelsAndNoOtherKeys) {
+  const Size size = GetParam();
+  const fs::path work = fs::path(TUNELET_TEST_WORK) / (std::to_string(size.w) + "x" + std::to_string(size.h));
+  fs::create_directories(work);
+  for (const char* pressed : kKeys) {
+    SCOPED_TRACE(pressed);
+    const fs::path before = work / "before.png", after = work / "after.png";
+    std::ostringstream text;
+    text << "frames 2\nscreenshot " << before.string() << "\ndown " << pressed << "\nframes 1\nscreenshot "
+         << after.string() << "\n";
+    const Tunelet::Cli::ParseResult parsed = Tunelet::Cli::ParseScript(text.str(), "pressed.tunelet");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    Tunelet::Cli::RunOptions options;
+    options.assets = TUNELET_TEST_ASSETS;
+    options.width = size.w;
+    options.height = size.h;
+    std::ostringstream out, err;
+    Tunelet::Cli::Runner runner(options, out, err);
+    ASSERT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitOk) << err.str();
+
+    const Picture a = Load(before), b = Load(after);
+    ASSERT_TRUE(a.surface && b.surface) << IMG_GetError();
+    ASSERT_EQ(a.surface->w, size.w);
+    ASSERT_EQ(a.surface->h, size.h);
+    const LayoutTransform layout = LayoutTransform::Fit(size.w, size.h);
+    for (const char* key : kKeys) {
+      const Object* o = runner.headless().host().scene().Find(key);
+      ASSERT_NE(o, nullptr) << key;
+      SDL_Rect r = PixelRect(layout.ToWindow(o->WorldRect()));
+      const SDL_Rect window{0, 0, size.w, size.h};
+      SDL_IntersectRect(&r, &window, &r);
+      const int changed = Changed(a, b, r);
+      if (std::string(key) == pressed)
+        EXPECT_GT(changed, r.w * r.h / 10) << key << " should look pressed";
+      else
+        EXPECT_EQ(changed, 0) << key << " changed with " << pressed;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotTest, ::testing::Values(Size{1280, 800}, Size{800, 480}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+TEST(Screenshot, AnUnwritablePlaceIsReportedNotFatal) {
+  std::ostringstream out, err;
+  Tunelet::Cli::RunOptions options;
+  options.assets = TUNELET_TEST_ASSETS;
+  Tunelet::Cli::Runner runner(options, out, err);
+  const auto parsed = Tunelet::Cli::ParseScript("screenshot /nonexistent-dir/shot.png\n", "s.tunelet");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitBadInput);
+  EXPECT_EQ(err.str().rfind("s.tunelet:1: screenshot: cannot write '/nonexistent-dir/shot.png'", 0), 0u)
+      << err.str();
+}
+
+// The dump places every control in window pixels, so an outside tool can click it at any window size.
+TEST(Screenshot, TheDumpGivesRectsInWindowPixelsAtTheSize) {
+  const struct {
+    int w, h;
+    double x, y, rw, rh;  // noteC1, whose layout rect is 20, 370, 145, 410
+  } cases[] = {
+      {1280, 800, 20, 370, 145, 410},
+      {800, 480, 28, 222, 87, 246},    // 0.6 scale, bars of 16 at the sides
+      {1024, 768, 16, 360, 116, 328},  // 0.8 scale, bars of 64 above and below
+      {2560, 1600, 40, 740, 290, 820},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Tunelet::Cli::RunOptions options;
+    options.assets = TUNELET_TEST_ASSETS;
+    options.width = c.w;
+    options.height = c.h;
+    std::ostringstream out, err;
+    Tunelet::Cli::Runner runner(options, out, err);
+    const auto parsed = Tunelet::Cli::ParseScript("frames 1\ndump\n", "d.tunelet");
+    ASSERT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitOk) << err.str();
+    const auto dump = Tunelet::TestSupport::Json::Parse(out.str());
+    bool found = false;
+    for (size_t i = 0; i < dump["objects"].size(); ++i) {
+      const auto& o = dump["objects"][i];
+      if (o["name"].string != "noteC1") continue;
+      found = true;
+      EXPECT_NEAR(o["rect"][0].number, c.x, 1e-3);
+      EXPECT_NEAR(o["rect"][1].number, c.y, 1e-3);
+      EXPECT_NEAR(o["rect"][2].number, c.rw, 1e-3);
+      EXPECT_NEAR(o["rect"][3].number, c.rh, 1e-3);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace
+}  // namespace Quillmark::Platform::Sdl

@@ -1,0 +1,212 @@
+// The real window under a virtual X server, driven by xdotool, with SDL's disk audio driver standing in for the
+// sound card: a click on C plays the piano's C, after the click, and the window shows the key pressed.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 48000;
+constexpr double kPianoC = 261.63;
+
+bool OnPath(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process, killed and reaped if the test leaves early.
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  // Exit status, or -1 when it has not ended within `limit`.
+  int WaitFor(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+};
+
+// Starts Xvfb on a free display and returns its number, or -1.
+int StartXvfb(Child& server) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  server.pid = fork();
+  if (server.pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  return number.empty() ? -1 : std::stoi(number);
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+std::vector<float> ReadFloats(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+// The strongest frequency in [lo, hi] of a Hann-windowed mono stretch, to a hundredth of a hertz.
+double StrongestFrequency(const std::vector<float>& stereo, size_t firstFrame, size_t frames, double lo,
+                          double hi) {
+  double best = 0, bestPower = -1;
+  for (double f = lo; f <= hi; f += 0.01) {
+    const double w = 2 * std::numbers::pi * f / kRate;
+    double re = 0, im = 0;
+    for (size_t i = 0; i < frames; ++i) {
+      const size_t at = (firstFrame + i) * 2;
+      const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (frames - 1));
+      const double s = hann * (stereo[at] + stereo[at + 1]);
+      re += s * std::cos(w * static_cast<double>(i));
+      im -= s * std::sin(w * static_cast<double>(i));
+    }
+    if (const double p = re * re + im * im; p > bestPower) {
+      bestPower = p;
+      best = f;
+    }
+  }
+  return best;
+}
+
+TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs them)";
+  const fs::path work = TUNELET_TEST_WORK;
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const fs::path audio = work / "audio.raw", shot = work / "window.png", pressed = work / "pressed.png";
+
+  Child server;
+  const int display = StartXvfb(server);
+  ASSERT_GE(display, 0) << "Xvfb did not start";
+  const std::string env = "DISPLAY=:" + std::to_string(display);
+
+  Child app;
+  app.pid = fork();
+  if (app.pid == 0) {
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    // No session bus: D-Bus would otherwise be autolaunched for this fresh X server, and libdbus keeps
+    // allocations past SDL_Quit that the leak checker reports.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    // Xvfb has no GPU: GL would be Mesa's software rasteriser, whose unloaded driver leaves allocations
+    // behind; SDL's own software renderer, on a plain window surface, draws the same pixels without it.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    execl(TUNELET_BIN, TUNELET_BIN, "--no-ads", "--snapshot-file", shot.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string window = Shell(env + " timeout 20 xdotool search --sync --name '^Tunelet$' | head -n 1");
+  ASSERT_FALSE(window.empty()) << "no Tunelet window appeared";
+  const std::string id = window.substr(0, window.find('\n'));
+
+  // Let the sound run for a while first, so "after the click" is a real distance into the audio.
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < until && (!fs::exists(audio) || fs::file_size(audio) < kRate * 8 / 2))
+    std::this_thread::sleep_for(20ms);
+  const size_t clickFrame = fs::file_size(audio) / 8;
+  // The C key's centre at the default 1280 x 800 window.
+  Shell(env + " xdotool mousemove --window " + id + " 92 575 mousedown 1");
+  std::this_thread::sleep_for(400ms);
+  Shell(env + " xdotool key --window " + id + " F12");
+  std::this_thread::sleep_for(400ms);
+  Shell(env + " xdotool mouseup 1");
+  std::this_thread::sleep_for(1200ms);
+  Shell(env + " xdotool key --window " + id + " Escape");
+  EXPECT_EQ(app.WaitFor(5s), 0) << "the app did not quit on Escape";
+
+  const std::vector<float> samples = ReadFloats(audio);
+  size_t first = 0;
+  while (first < samples.size() / 2 && std::abs(samples[first * 2]) < 1e-4f &&
+         std::abs(samples[first * 2 + 1]) < 1e-4f)
+    ++first;
+  ASSERT_LT(first, samples.size() / 2) << "nothing was heard";
+  EXPECT_GE(first, clickFrame) << "sound before the click";
+  ASSERT_GE(samples.size() / 2, first + kRate / 2);
+  const double f = StrongestFrequency(samples, first + kRate / 20, kRate * 2 / 5, 240, 285);
+  EXPECT_NEAR(1200 * std::log2(f / kPianoC), 0, 10) << f << " Hz";
+
+  // The window's picture while the button was held shows C pressed: it matches the offscreen picture of the
+  // pressed key there, and not the one of the key at rest.
+  const std::string script = (work / "pressed.tunelet").string();
+  std::ofstream(script) << "frames 2\ndown noteC1\nframes 1\nscreenshot " << pressed.string()
+                        << "\nup noteC1\nframes 1\nscreenshot " << (work / "rest.png").string() << "\n";
+  ASSERT_EQ(
+      std::system(
+          (std::string(TUNELET_BIN) + " --headless --assets " TUNELET_TEST_ASSETS " --script " + script).c_str()),
+      0);
+  auto load = [](const fs::path& p) {
+    SDL_Surface* raw = IMG_Load(p.c_str());
+    SDL_Surface* s = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (raw) SDL_FreeSurface(raw);
+    return std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>(s, &SDL_FreeSurface);
+  };
+  const auto seen = load(shot), down = load(pressed), rest = load(work / "rest.png");
+  ASSERT_TRUE(seen && down && rest) << "a picture is missing: " << IMG_GetError();
+  // Pixels of the C key that differ by more than rounding: the window's renderer may blend edges a shade apart.
+  auto differing = [](const SDL_Surface& a, const SDL_Surface& b) {
+    int n = 0;
+    for (int y = 370; y < 780; ++y)
+      for (int x = 20; x < 165; ++x) {
+        const uint32_t p = static_cast<const uint32_t*>(a.pixels)[y * a.pitch / 4 + x];
+        const uint32_t q = static_cast<const uint32_t*>(b.pixels)[y * b.pitch / 4 + x];
+        for (int shift : {0, 8, 16})
+          if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff)) > 24) {
+            ++n;
+            break;
+          }
+      }
+    return n;
+  };
+  constexpr int kKeyArea = 145 * 410;
+  EXPECT_LT(differing(*seen, *down), kKeyArea / 100);
+  EXPECT_GT(differing(*seen, *rest), kKeyArea / 10);
+}
+
+}  // namespace
