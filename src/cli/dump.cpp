@@ -1,4 +1,5 @@
 #include "cli/dump.hpp"
+#include "platform/headless/headless_host.hpp"
 
 #include "app/top_panel.hpp"
 #include "audio/play_notes.hpp"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/host.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "platform/sdl/layout.hpp"
 #include "scene/tunelet_scene.hpp"
 

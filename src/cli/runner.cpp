@@ -1,4 +1,5 @@
 #include "cli/runner.hpp"
+#include "platform/headless/headless_host.hpp"
 
 #include <cmath>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "cli/script.hpp"
-#include "platform/host.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "scene/tunelet_scene.hpp"
 
 namespace Quillmark::Tunelet::Cli {

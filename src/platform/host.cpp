@@ -54,29 +54,4 @@ void Host::Step(double dt) {
   scene_->RunDestruction();
 }
 
-HeadlessHost::HeadlessHost(std::filesystem::path assetsRoot, uint64_t seed, double frameSeconds)
-    : calls_([this] { return host_.clock().frame; }),
-      settings_(calls_),
-      app_(calls_),
-      ads_(calls_),
-      host_(Services{&settings_, &app_, &ads_}, std::move(assetsRoot), seed),
-      frameSeconds_(frameSeconds) {}
-
-void HeadlessHost::StepFrame() {
-  host_.Step(frameSeconds_);
-  // Exactly the samples that belong to this frame: the running total follows the frame clock, so no drift.
-  const auto frames = static_cast<int64_t>(host_.clock().frame + 1);
-  const auto target =
-      static_cast<int64_t>(std::floor(static_cast<double>(frames) * frameSeconds_ * kMixRate + 1e-6));
-  constexpr int kChunk = 4096;  // long frames are mixed in pieces the mixer takes
-  block_.resize(kChunk * 2);
-  while (samples_ < target) {
-    const int n = static_cast<int>(std::min<int64_t>(kChunk, target - samples_));
-    host_.mixer().Render(block_.data(), n);
-    if (recording_) mix_.insert(mix_.end(), block_.begin(), block_.begin() + n * 2);
-    samples_ += n;
-  }
-  host_.mixer().Collect();
-}
-
 }  // namespace Quillmark::Platform

@@ -14,6 +14,8 @@
 // | 6 | destruction    | queued destructions, and delayed ones whose time has come                              |
 // | 7 | audio          | done by the backend after Step: the headless one renders exactly this frame's samples |
 //
+// Backends: headless/headless_host.hpp (fixed step, recorded services) and sdl/ (the window).
+//
 // Components created during a frame start at the beginning of the next one.
 #pragma once
 
@@ -73,36 +75,6 @@ class Host {
   PointerRouter router_;
   std::vector<InputEvent> events_;
   std::vector<InputEvent> delivering_;
-};
-
-// The headless host: recording services, fixed frame step, mixer advanced by exactly one frame's samples.
-class HeadlessHost {
- public:
-  explicit HeadlessHost(std::filesystem::path assetsRoot, uint64_t seed = 1, double frameSeconds = 1.0 / 60);
-  Host& host() { return host_; }
-  CallLog& calls() { return calls_; }
-  RecordingSettings& settings() { return settings_; }
-  RecordingAppServices& app() { return app_; }
-  RecordingAdService& ads() { return ads_; }
-  double frameSeconds() const { return frameSeconds_; }
-
-  // Runs one frame and mixes its samples; kept in `mix` when recording is on.
-  void StepFrame();
-  void RecordAudio(bool on) { recording_ = on; }
-  const std::vector<float>& mix() const { return mix_; }
-  int64_t samplesRendered() const { return samples_; }
-
- private:
-  CallLog calls_;
-  RecordingSettings settings_;
-  RecordingAppServices app_;
-  RecordingAdService ads_;
-  Host host_;
-  double frameSeconds_;
-  int64_t samples_ = 0;
-  bool recording_ = false;
-  std::vector<float> block_;
-  std::vector<float> mix_;
 };
 
 }  // namespace Quillmark::Platform

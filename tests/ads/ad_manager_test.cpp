@@ -1,5 +1,6 @@
 // The advertising manager: the start-up banner, its edge, the master switch, interstitials and the singleton.
 #include "ads/ad_manager.hpp"
+#include "platform/headless/headless_host.hpp"
 
 #include "support/tunelet_fixture.hpp"
 

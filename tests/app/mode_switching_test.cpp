@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/top_panel.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "data/note_names.hpp"
 #include "support/tunelet_fixture.hpp"
 

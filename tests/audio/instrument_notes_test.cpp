@@ -1,5 +1,6 @@
 // Sample banks: sixteen loads, each refilling all eight slots from its own resource paths.
 #include "audio/instrument_notes.hpp"
+#include "platform/headless/headless_host.hpp"
 
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "platform/ui.hpp"
 
 namespace Quillmark::Platform {

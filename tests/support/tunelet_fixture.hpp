@@ -13,7 +13,7 @@
 #include "audio/instrument_notes.hpp"
 #include "audio/play_notes.hpp"
 #include "data/songs_data.hpp"
-#include "platform/host.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "scene/tunelet_scene.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_notes.hpp"

@@ -1,0 +1,43 @@
+// The headless backend: the host with recording services, a fixed frame step and the mixer advanced by exactly
+// one frame's samples per frame. Tests, benches and the automation command line run on it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/host.hpp"
+#include "platform/services.hpp"
+
+namespace Quillmark::Platform {
+
+class HeadlessHost {
+ public:
+  explicit HeadlessHost(std::filesystem::path assetsRoot, uint64_t seed = 1, double frameSeconds = 1.0 / 60);
+  Host& host() { return host_; }
+  CallLog& calls() { return calls_; }
+  RecordingSettings& settings() { return settings_; }
+  RecordingAppServices& app() { return app_; }
+  RecordingAdService& ads() { return ads_; }
+  double frameSeconds() const { return frameSeconds_; }
+
+  // Runs one frame and mixes its samples; kept in `mix` when recording is on.
+  void StepFrame();
+  void RecordAudio(bool on) { recording_ = on; }
+  const std::vector<float>& mix() const { return mix_; }
+  int64_t samplesRendered() const { return samples_; }
+
+ private:
+  CallLog calls_;
+  RecordingSettings settings_;
+  RecordingAppServices app_;
+  RecordingAdService ads_;
+  Host host_;
+  double frameSeconds_;
+  int64_t samples_ = 0;
+  bool recording_ = false;
+  std::vector<float> block_;
+  std::vector<float> mix_;
+};
+
+}  // namespace Quillmark::Platform
