@@ -20,7 +20,12 @@ constexpr int kTrailingFrames = 4;
 // Silence and no input for this long lets the sound device go (AudioDevice::Suspend).
 constexpr double kQuietSecondsBeforeSuspend = 3;
 
-std::string KeyName(SDL_Keycode key) {
+// Letters by where the key lies, not by what the layout prints on it, so the home row plays the keyboard on any
+// layout; other keys by what they mean.
+std::string KeyName(const SDL_Keysym& keysym) {
+  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
+    return std::string(1, static_cast<char>('a' + (keysym.scancode - SDL_SCANCODE_A)));
+  const SDL_Keycode key = keysym.sym;
   switch (key) {
     case SDLK_ESCAPE: return "escape";
     case SDLK_AC_BACK: return "back";
@@ -105,11 +110,15 @@ void Window::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touc
   inputArrived_ = true;
 }
 
+void Window::LiftMouse(Host& host) {
+  if (mouseHeld_) Queue(host, InputEvent::Kind::MouseUp, mouseAt_);
+  mouseHeld_ = false;
+}
+
 void Window::LiftEverything(Host& host) {
   for (const auto& [finger, id] : fingers_) Queue(host, InputEvent::Kind::TouchEnd, mouseAt_, id);
   fingers_.clear();
-  if (mouseHeld_) Queue(host, InputEvent::Kind::MouseUp, mouseAt_);
-  mouseHeld_ = false;
+  LiftMouse(host);
   for (const std::string& key : keysHeld_)
     if (keys_) keys_(key, false);
   if (!keysHeld_.empty()) inputArrived_ = true;
@@ -129,8 +138,9 @@ void Window::Handle(const SDL_Event& e, Host& host) {
           dirty_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; break;
+        // The mouse leaving takes only its own button: fingers and held keys still play.
+        case SDL_WINDOWEVENT_LEAVE: LiftMouse(host); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED: LiftEverything(host); break;
         default: break;
@@ -194,7 +204,8 @@ void Window::Handle(const SDL_Event& e, Host& host) {
         dirty_ = true;
         break;
       }
-      const std::string name = KeyName(code);
+      const std::string name = KeyName(e.key.keysym);
+      if (down && keysHeld_.count(name)) break;  // a second down without an up is not a second press
       if (down && keys_ && keys_(name, true)) {
         keysHeld_.insert(name);
         inputArrived_ = true;

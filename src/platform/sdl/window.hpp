@@ -62,6 +62,7 @@ class Window {
  private:
   void Handle(const SDL_Event& e, Host& host);
   void Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId = 0);
+  void LiftMouse(Host& host);
   void LiftEverything(Host& host);
   void Draw(Host& host);
   void WriteSnapshot();
