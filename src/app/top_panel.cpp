@@ -58,12 +58,12 @@ void TopPanel::SetGameModeIcon() {
   }
 }
 
-bool TopPanel::StopSongPlay() {
+Platform::Object* TopPanel::StopSongPlay() {
   Platform::Object* songs = panelSongs.get();
   auto* panel = songs ? songs->GetComponent<PanelSongs>() : nullptr;
-  if (!panel) return false;
+  if (!panel) return nullptr;
   panel->songPlayStatus = PanelSongs::SongPlayStatus::stopped;
-  return true;
+  return songs;
 }
 
 void TopPanel::TapButtonFreestyle() {
@@ -71,13 +71,14 @@ void TopPanel::TapButtonFreestyle() {
   Audio::AudioEffects* fx = audioEffects.get();
   if (!fx) return;
   fx->PlaySwitchModelick();
-  if (!StopSongPlay()) return;
+  Platform::Object* songs = StopSongPlay();
+  if (!songs) return;
   gameMode = GameMode::Freestyle;
   SetGameModeIcon();
   InstrumentsPanel* instruments = instrumentsPanel.get();
   if (!instruments) return;
   instruments->SetStatusTextAccordingToInstrument();
-  panelSongs->SetActive(false);
+  songs->SetActive(false);
   if (PanelNotes* keys = panelNotes.get()) keys->ResetNotes();
 }
 
@@ -100,14 +101,15 @@ void TopPanel::TapButtonRandom() {
   Audio::AudioEffects* fx = audioEffects.get();
   if (!fx) return;
   fx->PlaySwitchModelick();
-  if (!StopSongPlay()) return;
+  Platform::Object* songs = StopSongPlay();
+  if (!songs) return;
   gameMode = GameMode::Random;
   SetGameModeIcon();
   SetStatusText("Random Play");
   PanelNotes* keys = panelNotes.get();
   if (!keys) return;
   keys->ResetNotes();
-  panelSongs->SetActive(false);
+  songs->SetActive(false);
 }
 
 void TopPanel::Update() {

@@ -51,8 +51,9 @@ class TopPanel : public Platform::Component {
   float timeBetweenNotes = 0;  // random play's countdown; kept while another mode is active
   std::string lastNotePlayed;  // the note random play pressed last; kept across switches
 
-  // False when the song panel or its component is missing: the caller stops there.
-  bool StopSongPlay();
+  // Stops a tune and returns the song panel's object; nullptr when the panel or its component is missing, and
+  // the caller stops there.
+  Platform::Object* StopSongPlay();
 };
 
 const char* GameModeName(TopPanel::GameMode mode);
