@@ -64,7 +64,7 @@ void BM_PlayFrame(benchmark::State& state) {
   auto& songs = *stage.refs.panelSongs;
   if (random) stage.refs.topPanel->TapButtonRandom();
   if (guided) {
-    songs.GetObject().SetActive(true);
+    songs.GetObject().SetShown(true);
     stage.headless.StepFrame();  // the panel's start step
     Tunelet::Data::SongsData::CurrentSong = &Tunelet::Data::SongsData::oHolyNight;
     songs.songPlayStatus = Tunelet::UI::PanelSongs::SongPlayStatus::playing;

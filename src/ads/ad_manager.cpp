@@ -13,18 +13,18 @@ AdService* Service() {
 }
 }  // namespace
 
-void AdManager::Awake() {
+void AdManager::OnCreate() {
   if (!_instance) {
     _instance = this;
   } else if (&_instance->GetObject() != &GetObject()) {
     GetScene().Destroy(&GetObject());
   }
-  GetScene().DontDestroyOnLoad(&GetObject());
+  GetScene().KeepAcrossLoads(&GetObject());
 }
 
-void AdManager::Start() {
+void AdManager::OnSceneStart() {
   if (!showBannerAdOnStartUp) return;
-  StartCoroutine(ShowBannerAdOnStartUp());
+  StartContinuation(ShowBannerAdOnStartUp());
 }
 
 Quillmark::Platform::Task AdManager::ShowBannerAdOnStartUp() {

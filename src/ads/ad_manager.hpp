@@ -19,8 +19,8 @@ class AdManager : public Quillmark::Platform::Component {
   static void HideBannerAd();
   static void ShowInterstertialAd();
 
-  void Awake() override;
-  void Start() override;
+  void OnCreate() override;
+  void OnSceneStart() override;
 
  private:
   Quillmark::Platform::Task ShowBannerAdOnStartUp();

@@ -5,11 +5,11 @@
 
 namespace Quillmark::Tunelet {
 
-void AppController::Start() {
+void AppController::OnSceneStart() {
   if (auto* app = GetHost().app()) app->KeepScreenAwake();
 }
 
-void AppController::Update() {
+void AppController::OnFrame() {
   if (!GetHost().input().BackKeyDown()) return;
   if (auto* app = GetHost().app()) app->Quit();
 }

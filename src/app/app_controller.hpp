@@ -19,8 +19,8 @@ class AppController : public Platform::Component {
   Platform::ObjectRef panelSongs;                       // read by nothing here
   Platform::Ref<UI::InstrumentsPanel> instrumentPanel;  // read by nothing here
 
-  void Start() override;   // screen sleep time-out: never
-  void Update() override;  // back key: quit at once, nothing saved first
+  void OnSceneStart() override;  // screen sleep time-out: never
+  void OnFrame() override;       // back key: quit at once, nothing saved first
   void PlayIconClick();
 };
 

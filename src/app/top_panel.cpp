@@ -41,7 +41,7 @@ const char* GameModeName(TopPanel::GameMode mode) {
   return "?";
 }
 
-void TopPanel::Start() { SetGameModeIcon(); }
+void TopPanel::OnSceneStart() { SetGameModeIcon(); }
 
 void TopPanel::SetStatusText(const std::string& txt) {
   if (Platform::Text* t = statusText.get()) t->text = txt;
@@ -78,7 +78,7 @@ void TopPanel::TapButtonFreestyle() {
   InstrumentsPanel* instruments = instrumentsPanel.get();
   if (!instruments) return;
   instruments->SetStatusTextAccordingToInstrument();
-  songs->SetActive(false);
+  songs->SetShown(false);
   if (PanelNotes* keys = panelNotes.get()) keys->ResetNotes();
 }
 
@@ -92,7 +92,7 @@ void TopPanel::TapButtonSongPlay() {
   SetStatusText("Learn A Tune");
   Platform::Object* songs = panelSongs.get();
   if (!songs) return;
-  songs->SetActive(true);
+  songs->SetShown(true);
   if (PanelNotes* keys = panelNotes.get()) keys->ResetNotes();
 }
 
@@ -109,13 +109,13 @@ void TopPanel::TapButtonRandom() {
   PanelNotes* keys = panelNotes.get();
   if (!keys) return;
   keys->ResetNotes();
-  songs->SetActive(false);
+  songs->SetShown(false);
 }
 
-void TopPanel::Update() {
+void TopPanel::OnFrame() {
   if (gameMode != GameMode::Random) return;
   Platform::Host& host = GetHost();
-  timeBetweenNotes -= static_cast<float>(host.clock().deltaTime);
+  timeBetweenNotes -= static_cast<float>(host.clock().sinceLastFrame);
   if (timeBetweenNotes >= 0) return;
   PanelNotes* keys = panelNotes.get();
   if (!lastNotePlayed.empty()) {

@@ -33,9 +33,9 @@ class TopPanel : public Platform::Component {
   Platform::Ref<Audio::AudioEffects> audioEffects;
   GameMode gameMode = GameMode::Freestyle;
 
-  void Start() override;
+  void OnSceneStart() override;
   // Random play: while in Random, at each expiry of the timer release the key pressed last and press a random one.
-  void Update() override;
+  void OnFrame() override;
 
   void SetStatusText(const std::string& txt);
   // Every button to its normal sprite, then the current mode's button to its selected one.

@@ -7,7 +7,7 @@ namespace Quillmark::Tunelet::Audio {
 namespace {
 void PlayOn(const Platform::Object& o, const std::shared_ptr<const Platform::AudioClip>& clip) {
   if (!clip) return;
-  if (auto* source = o.GetComponent<Platform::AudioSource>()) source->PlayOneShot(clip, 1.0f);
+  if (auto* source = o.GetComponent<Platform::AudioSource>()) source->PlayOnce(clip, 1.0f);
 }
 }  // namespace
 

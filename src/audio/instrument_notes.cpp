@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<std::string_view, kKeyCount> kSuffixes = {"c", "d", "e", "f", "g", "a", "b", "c2"};
 }
 
-void InstrumentNotes::Awake() { musicnote.assign(kKeyCount, nullptr); }
+void InstrumentNotes::OnCreate() { musicnote.assign(kKeyCount, nullptr); }
 
 void InstrumentNotes::Load(std::string_view prefix) {
   musicnote.assign(kKeyCount, nullptr);

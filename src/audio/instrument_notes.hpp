@@ -17,7 +17,7 @@ class InstrumentNotes : public Platform::Component {
   // Eight slots by key index; a slot may be empty. The clips belong to the resource store.
   std::vector<std::shared_ptr<const Platform::AudioClip>> musicnote;
 
-  void Awake() override;
+  void OnCreate() override;
 
   void LoadSteelDrum();
   void LoadFlute();

@@ -17,7 +17,7 @@ void MusicNote::PlayNote(std::shared_ptr<const Platform::AudioClip> ac) {
   source->Play();
 }
 
-void MusicNote::ReleaseNote(float fadeoutitme) { StartCoroutine(VolumeFade(audioSource, 0.0f, fadeoutitme)); }
+void MusicNote::ReleaseNote(float fadeoutitme) { StartContinuation(VolumeFade(audioSource, 0.0f, fadeoutitme)); }
 
 Platform::Task MusicNote::VolumeFade(Ref<AudioSource> _AudioSource, float _EndVolume, float _FadeLength) {
   const Platform::Clock& clock = GetHost().clock();
@@ -40,10 +40,10 @@ Platform::Task MusicNote::VolumeFade(Ref<AudioSource> _AudioSource, float _EndVo
   }
 }
 
-void MusicNote::Update() {
+void MusicNote::OnFrame() {
   AudioSource* source = audioSource.get();
   if (!source) return;
-  if (!source->isPlaying()) GetScene().Destroy(&GetObject());
+  if (!source->playing()) GetScene().Destroy(&GetObject());
 }
 
 void PlayNotes::PlayNote(std::string_view note) {
@@ -51,7 +51,7 @@ void PlayNotes::PlayNote(std::string_view note) {
   if (key < 0) return;
   Object* container = notesContainer.get();
   if (!musicNotePrefab || !container) return;
-  Object& voice = musicNotePrefab->Instantiate(GetScene(), container);
+  Object& voice = musicNotePrefab->CreateFrom(GetScene(), container);
   voice.SetName(std::string(kNoteNames[key]));
   MusicNote* music = voice.GetComponent<MusicNote>();
   if (!music) return;

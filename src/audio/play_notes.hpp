@@ -21,7 +21,7 @@ class MusicNote : public Platform::Component {
   // Fades the source to 0 over `fadeoutitme` seconds, then removes the voice. The first step runs in this call.
   void ReleaseNote(float fadeoutitme);
   // Removal check: a source that is not playing ends the voice.
-  void Update() override;
+  void OnFrame() override;
 
  private:
   Platform::Task VolumeFade(Platform::Ref<Platform::AudioSource> _AudioSource, float _EndVolume, float _FadeLength);

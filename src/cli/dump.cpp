@@ -85,7 +85,7 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
     w.BeginObject();
     w.Key("path").String(ObjectPath(o));
     w.Key("name").String(o.name());
-    w.Key("active").Bool(o.ActiveInHierarchy());
+    w.Key("active").Bool(o.ShownInHierarchy());
     const auto* image = o.GetComponent<Platform::Image>();
     w.Key("sprite");
     if (image && image->sprite)
@@ -122,7 +122,7 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
         w.Number(source->volume());
       else
         w.Null();
-      w.Key("playing").Bool(source && source->isPlaying());
+      w.Key("playing").Bool(source && source->playing());
       w.EndObject();
     }
   }

@@ -143,7 +143,7 @@ int Runner::Execute(const Script& script, const Command& cmd) {
       Object* o = find(cmd.args[0]);
       if (!o) return kExitBadInput;
       const std::string& want = cmd.args[1];
-      const auto* text = o->GetComponentInChildren<Platform::Text>();
+      const auto* text = o->GetComponentInSubtree<Platform::Text>();
       const std::string what = "text " + JsonQuote(want) + " on " + cmd.args[0];
       if (!text) return report(Fail(what, "no text label"));
       if (text->text != want) return report(Fail(what, JsonQuote(text->text)));

@@ -46,7 +46,7 @@ const SongsData::Entry SongsData::kBook[26] = {
     {&SongsData::youAreMySunshine, "youAreMySunshine"},
 };
 
-void SongsData::Awake() {
+void SongsData::OnCreate() {
   allouette = Tune("C D E E D C D E, C G C D E E D C, D E C C D E E D, C D E C G C D E, E D C D E C");
   amazingGrace = Tune("G C E C E D C A, G G C E C E D G, E G G E C G A C, C A G G C E C E, D C");
   auldLangSyne = Tune(

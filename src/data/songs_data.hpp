@@ -43,7 +43,7 @@ class SongsData : public Platform::Component {
   static inline Song youAreMySunshine;
 
   // Builds the 26 tunes afresh; a current song keeps pointing at its field, which holds the same notes again.
-  void Awake() override;
+  void OnCreate() override;
 
   // The song field the current song is, or nullptr when none is chosen.
   static const char* CurrentSongName();

@@ -11,17 +11,17 @@ namespace Quillmark::Platform {
 
 class Animator : public Component {
  public:
-  void SetBool(const std::string& name, bool value) { bools_[name] = value; }
-  bool GetBool(const std::string& name) const {
+  void SetFlag(const std::string& name, bool value) { bools_[name] = value; }
+  bool Flag(const std::string& name) const {
     auto it = bools_.find(name);
     return it != bools_.end() && it->second;
   }
-  void Play(const std::string& state) {
+  void PlayState(const std::string& state) {
     state_ = state;
     ++plays_;
   }
   const std::string& state() const { return state_; }
-  int playCount() const { return plays_; }
+  int playStateCount() const { return plays_; }
   float speed = 1;
 
  private:

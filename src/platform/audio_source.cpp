@@ -24,9 +24,9 @@ void AudioSource::Stop() {
   voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return voice_ != 0 && mixer()->IsPlaying(voice_); }
+bool AudioSource::playing() const { return voice_ != 0 && mixer()->IsPlaying(voice_); }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale) {
+void AudioSource::PlayOnce(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale) {
   if (!oneShot) return;
   Mixer* m = mixer();
   std::erase_if(oneShots_, [m](Mixer::VoiceId id) { return !m->IsPlaying(id); });
@@ -34,13 +34,13 @@ void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, f
   if (Mixer::VoiceId id = m->Play(oneShot, gain, false)) oneShots_.push_back(id);
 }
 
-size_t AudioSource::OneShotsPlaying() const {
+size_t AudioSource::PlayingOnceCount() const {
   Mixer* m = mixer();
   return static_cast<size_t>(
       std::count_if(oneShots_.begin(), oneShots_.end(), [m](Mixer::VoiceId id) { return m->IsPlaying(id); }));
 }
 
-void AudioSource::OnDestroy() {
+void AudioSource::OnDestroyed() {
   Mixer* m = mixer();
   Stop();
   for (Mixer::VoiceId id : oneShots_) m->Stop(id);

@@ -23,11 +23,11 @@ class AudioSource : public Component {
   // Plays `clip` from its start, cutting what this source played before (one-shots aside). No clip: nothing plays.
   void Play();
   void Stop();
-  bool isPlaying() const;
-  void PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale = 1);
-  size_t OneShotsPlaying() const;
+  bool playing() const;
+  void PlayOnce(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale = 1);
+  size_t PlayingOnceCount() const;
 
-  void OnDestroy() override;
+  void OnDestroyed() override;
 
  private:
   Mixer* mixer() const;

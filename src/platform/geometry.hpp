@@ -27,22 +27,22 @@ inline constexpr float kReferenceHeight = 800;
 
 // Where an object sits inside its parent: anchors are fractions of the parent's rectangle, offsets are layout
 // pixels added to the anchored corners. The default fills the parent.
-struct RectTransform {
-  Vec2 anchorMin{0, 0};
-  Vec2 anchorMax{1, 1};
-  Vec2 offsetMin{0, 0};
-  Vec2 offsetMax{0, 0};
+struct Placement {
+  Vec2 anchorTopLeft{0, 0};
+  Vec2 anchorBottomRight{1, 1};
+  Vec2 offsetTopLeft{0, 0};
+  Vec2 offsetBottomRight{0, 0};
 
   Rect Resolve(const Rect& parent) const {
-    const float x0 = parent.x + anchorMin.x * parent.w + offsetMin.x;
-    const float y0 = parent.y + anchorMin.y * parent.h + offsetMin.y;
-    const float x1 = parent.x + anchorMax.x * parent.w + offsetMax.x;
-    const float y1 = parent.y + anchorMax.y * parent.h + offsetMax.y;
+    const float x0 = parent.x + anchorTopLeft.x * parent.w + offsetTopLeft.x;
+    const float y0 = parent.y + anchorTopLeft.y * parent.h + offsetTopLeft.y;
+    const float x1 = parent.x + anchorBottomRight.x * parent.w + offsetBottomRight.x;
+    const float y1 = parent.y + anchorBottomRight.y * parent.h + offsetBottomRight.y;
     return {x0, y0, x1 - x0, y1 - y0};
   }
 
   // A fixed box at (x, y, w, h) relative to the parent's top-left corner.
-  static RectTransform Box(float x, float y, float w, float h) { return {{0, 0}, {0, 0}, {x, y}, {x + w, y + h}}; }
+  static Placement Box(float x, float y, float w, float h) { return {{0, 0}, {0, 0}, {x, y}, {x + w, y + h}}; }
 };
 
 }  // namespace Quillmark::Platform

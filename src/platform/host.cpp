@@ -40,7 +40,7 @@ Host::~Host() {
 
 void Host::Step(double dt) {
   ++clock_.frame;
-  clock_.deltaTime = dt;
+  clock_.sinceLastFrame = dt;
   clock_.time = static_cast<double>(clock_.frame) * dt;
   input_.BeginFrame();
 

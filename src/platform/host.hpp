@@ -5,14 +5,14 @@
 //
 // | # | phase          | what happens                                                                          |
 // |---|----------------|---------------------------------------------------------------------------------------|
-// | 1 | clock          | frame index + 1 (the first frame is 0); time = index x dt; deltaTime = dt             |
-// | 2 | scene start    | scene-start steps of components not yet started whose object is active                |
-// | 3 | input          | queued device events in arrival order: input state, then pointer events and control   |
-// |   |                | callbacks delivered by the pointer router (pointer.hpp)                               |
-// | 4 | per-frame      | per-frame steps of started components on active objects, in scene order               |
-// | 5 | continuations  | waiting tasks that are due, in start order (task.hpp)                                 |
-// | 6 | destruction    | queued destructions, and delayed ones whose time has come                              |
-// | 7 | audio          | done by the backend after Step: the headless one renders exactly this frame's samples |
+// | 1 | clock          | frame index + 1 (the first frame is 0); time = index x dt; sinceLastFrame = dt | | 2 |
+// scene start    | scene-start steps of components not yet started whose object is active                | | 3 |
+// input          | queued device events in arrival order: input state, then pointer events and control   | |   | |
+// callbacks delivered by the pointer router (pointer.hpp)                               | | 4 | per-frame      |
+// per-frame steps of started components on active objects, in scene order               | | 5 | continuations  |
+// waiting tasks that are due, in start order (task.hpp)                                 | | 6 | destruction    |
+// queued destructions, and delayed ones whose time has come                              | | 7 | audio          |
+// done by the backend after Step: the headless one renders exactly this frame's samples |
 //
 // Backends: headless/headless_host.hpp (fixed step, recorded services) and sdl/ (the window).
 //
@@ -37,7 +37,7 @@ namespace Quillmark::Platform {
 struct Clock {
   int64_t frame = -1;
   double time = 0;
-  double deltaTime = 0;
+  double sinceLastFrame = 0;
 };
 
 struct Services {

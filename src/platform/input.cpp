@@ -4,7 +4,7 @@
 
 namespace Quillmark::Platform {
 
-bool Input::GetKeyDown(std::string_view key) const {
+bool Input::KeyWentDown(std::string_view key) const {
   return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 

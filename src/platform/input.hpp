@@ -25,7 +25,7 @@ class Input {
   bool mouseButtonHeld() const { return mouseHeld_; }
   // The back key (escape on a keyboard) went down during this frame.
   bool BackKeyDown() const { return backDown_; }
-  bool GetKeyDown(std::string_view key) const;
+  bool KeyWentDown(std::string_view key) const;
   Vec2 mousePosition() const { return mouse_; }
   bool TouchOnScreen(int id) const;
 

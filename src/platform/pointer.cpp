@@ -7,7 +7,7 @@ namespace Quillmark::Platform {
 
 void SendPointerEvent(const ObjectRef& target, PointerEvent event) {
   Object* o = target.get();
-  if (!o || !o->ActiveInHierarchy()) return;
+  if (!o || !o->ShownInHierarchy()) return;
   if (event == PointerEvent::Click) {
     if (Button* b = o->GetComponent<Button>()) b->Click();
     return;

@@ -29,12 +29,12 @@ ObjectId IdOf(const Object* object) { return object ? object->id() : ObjectId{};
 Scene& Component::GetScene() const { return object_->scene(); }
 Host& Component::GetHost() const { return object_->scene().host(); }
 
-void Component::StartCoroutine(Task task) {
-  if (!task || !object_ || !object_->ActiveInHierarchy()) return;
+void Component::StartContinuation(Task task) {
+  if (!task || !object_ || !object_->ShownInHierarchy()) return;
   GetScene().scheduler().Start(std::move(task), *this);
 }
 
-void Component::StopAllCoroutines() {
+void Component::StopContinuations() {
   if (object_) GetScene().scheduler().CancelStartedBy(*this);
 }
 
@@ -42,15 +42,15 @@ void Component::StopAllCoroutines() {
 
 Object::~Object() = default;
 
-bool Object::ActiveInHierarchy() const {
+bool Object::ShownInHierarchy() const {
   for (const Object* o = this; o; o = o->parent())
     if (!o->active_) return false;
   return true;
 }
 
-void Object::SetActive(bool active) {
+void Object::SetShown(bool active) {
   if (active_ == active) return;
-  const bool wasActive = ActiveInHierarchy();
+  const bool wasActive = ShownInHierarchy();
   active_ = active;
   if (wasActive && !active) {
     // Everything below stops waiting; it would never be resumed while hidden anyway.
@@ -112,7 +112,7 @@ Rect Object::WorldRect() const {
 
 // ---- Template ----
 
-Object& Template::Instantiate(Scene& scene, Object* parent) const {
+Object& Template::CreateFrom(Scene& scene, Object* parent) const {
   ++scene.buildDepth_;
   Object& o = scene.CreateObject(name_, parent);
   if (build_) build_(o);
@@ -146,7 +146,7 @@ void Scheduler::Start(Task task, Component& owner) {
   }
   // A task hidden by its own first step never gets queued.
   Object* o = ResolveObject(e.owner);
-  if (!o || !o->ActiveInHierarchy()) {
+  if (!o || !o->ShownInHierarchy()) {
     e.handle.destroy();
     return;
   }
@@ -221,7 +221,7 @@ Scene::~Scene() {
   scheduler_.Clear();
   for (auto& slot : slots_)
     if (slot.object)
-      for (auto& c : slot.object->components_) c->OnDestroy();
+      for (auto& c : slot.object->components_) c->OnDestroyed();
   SceneTable()[sceneId_] = nullptr;
   slots_.clear();
 }
@@ -260,12 +260,12 @@ void Scene::Register(Component& c) {
 
 void Scene::FlushAwake() {
   if (buildDepth_ != 0) return;
-  // An Awake may add components of its own; they join the queue and are run here too.
+  // An OnCreate may add components of its own; they join the queue and are run here too.
   for (size_t i = 0; i < pendingAwake_.size(); ++i) {
     Component* c = pendingAwake_[i];
     if (c->awoken_) continue;
     c->awoken_ = true;
-    c->Awake();
+    c->OnCreate();
   }
   pendingAwake_.clear();
 }
@@ -280,7 +280,7 @@ void Scene::Destroy(Object* object, double delaySeconds) {
   destroyQueue_.push_back(object->id());
 }
 
-void Scene::DontDestroyOnLoad(Object* object) {
+void Scene::KeepAcrossLoads(Object* object) {
   if (!object) return;
   if (object->parent()) object->SetParent(nullptr);  // only a root can outlive its scene
   object->survivesLoad_ = true;
@@ -288,7 +288,7 @@ void Scene::DontDestroyOnLoad(Object* object) {
 
 void Scene::DestroyNow(Object* object) {
   if (!object) return;
-  // Children first, so every OnDestroy still sees its parent.
+  // Children first, so every OnDestroyed still sees its parent.
   while (object->ChildCount() > 0) {
     Object* c = object->Child(object->ChildCount() - 1);
     if (!c) {
@@ -298,7 +298,7 @@ void Scene::DestroyNow(Object* object) {
     DestroyNow(c);
   }
   scheduler_.CancelOwnedBy(*object);
-  for (auto& c : object->components_) c->OnDestroy();
+  for (auto& c : object->components_) c->OnDestroyed();
   if (Object* p = object->parent()) {
     std::erase(p->children_, object->id());
   } else {
@@ -326,12 +326,12 @@ void Scene::RunDestruction() {
       ++it;
     }
   }
-  // A destruction may queue more (OnDestroy of a component); run until the queue is empty.
+  // A destruction may queue more (OnDestroyed of a component); run until the queue is empty.
   for (size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(Resolve(destroyQueue_[i]));
   destroyQueue_.clear();
 }
 
-void Scene::LoadScene(const std::function<void(Scene&)>& build) {
+void Scene::Load(const std::function<void(Scene&)>& build) {
   for (ObjectId id : std::vector<ObjectId>(roots_))
     if (Object* o = Resolve(id); o && !o->survivesLoad_) DestroyNow(o);
   ++buildDepth_;
@@ -397,9 +397,9 @@ void Scene::RunStartSteps() {
   for (auto& [id, c] : frameList_) {
     Object* o = Resolve(id);
     // An object already on its way out (a duplicate singleton, say) never starts.
-    if (!o || !o->ActiveInHierarchy() || o->pendingDestroy_ || c->started_) continue;
+    if (!o || !o->ShownInHierarchy() || o->pendingDestroy_ || c->started_) continue;
     c->started_ = true;
-    c->Start();
+    c->OnSceneStart();
   }
 }
 
@@ -411,8 +411,8 @@ void Scene::RunUpdateSteps() {
   });
   for (auto& [id, c] : frameList_) {
     Object* o = Resolve(id);
-    if (!o || !o->ActiveInHierarchy()) continue;
-    c->Update();
+    if (!o || !o->ShownInHierarchy()) continue;
+    c->OnFrame();
   }
 }
 

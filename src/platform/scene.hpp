@@ -4,11 +4,12 @@
 // else holds an ObjectRef or a Ref<T> (see handle.hpp), which reads as empty once its target is destroyed.
 //
 // Lifecycle of a component:
-// - creation step (Awake): right after it is created; for objects built by a scene builder or a template, after the
+// - creation step (OnCreate): right after it is created; for objects built by a scene builder or a template, after
+// the
 //   whole build has finished, so the step sees the fields the builder set.
 // - scene-start step (Start): once, at the start of the first frame in which its object is active in the hierarchy.
 // - per-frame step (Update): every frame while its object is active in the hierarchy, after it has started.
-// - OnDestroy: when its object is destroyed (end of frame), before the object is freed.
+// - OnDestroyed: when its object is destroyed (end of frame), before the object is freed.
 // The order of the steps inside one frame is the frame table in host.hpp.
 #pragma once
 
@@ -36,10 +37,10 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  virtual void Awake() {}
-  virtual void Start() {}
-  virtual void Update() {}
-  virtual void OnDestroy() {}
+  virtual void OnCreate() {}
+  virtual void OnSceneStart() {}
+  virtual void OnFrame() {}
+  virtual void OnDestroyed() {}
 
   Object& GetObject() const { return *object_; }
   Scene& GetScene() const;
@@ -47,10 +48,10 @@ class Component {
 
   // Runs the task's first step at once; later steps run in the continuation phase while this object stays active.
   // A task started on a hidden object is dropped without running, as a hidden object runs nothing.
-  void StartCoroutine(Task task);
+  void StartContinuation(Task task);
   // Ends this component's own waiting tasks (its object's other components keep theirs). A task that calls it
   // finishes its current step first.
-  void StopAllCoroutines();
+  void StopContinuations();
 
   bool started() const { return started_; }
 
@@ -79,10 +80,10 @@ class Object {
   // Moves this object to the end of `parent`'s children (nullptr: a root object).
   void SetParent(Object* parent);
 
-  bool activeSelf() const { return active_; }
-  bool ActiveInHierarchy() const;
+  bool shown() const { return active_; }
+  bool ShownInHierarchy() const;
   // Hiding stops the continuations of every component in this subtree (see task.hpp).
-  void SetActive(bool active);
+  void SetShown(bool active);
 
   // A descendant by path relative to this object, e.g. "keys/noteC1".
   Object* FindChild(std::string_view path) const;
@@ -93,10 +94,10 @@ class Object {
   T* GetComponent() const;
   // On this object or the first match below it, depth first in child order (hidden objects included).
   template <class T>
-  T* GetComponentInChildren() const;
+  T* GetComponentInSubtree() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  RectTransform rect;
+  Placement rect;
   // This object's rectangle in layout pixels, resolved through its parents against the reference size.
   Rect WorldRect() const;
 
@@ -126,7 +127,7 @@ class Template {
   Template(std::string name, Build build) : name_(std::move(name)), build_(std::move(build)) {}
   const std::string& name() const { return name_; }
   // Creates the object under `parent` (last child), builds it, then runs the creation steps of its components.
-  Object& Instantiate(Scene& scene, Object* parent) const;
+  Object& CreateFrom(Scene& scene, Object* parent) const;
 
  private:
   std::string name_;
@@ -175,16 +176,16 @@ class Scene {
   uint32_t sceneId() const { return sceneId_; }
 
   Object& CreateObject(std::string name, Object* parent = nullptr);
-  Object& Instantiate(const Template& t, Object* parent) { return t.Instantiate(*this, parent); }
+  Object& CreateFrom(const Template& t, Object* parent) { return t.CreateFrom(*this, parent); }
   // Queues the destruction of `object` and its subtree: carried out at the end of this frame, or at the end of
   // the first frame at which `delaySeconds` of frame time have passed.
   void Destroy(Object* object, double delaySeconds = 0);
-  // A root object marked so is kept by LoadScene.
-  void DontDestroyOnLoad(Object* object);
+  // A root object marked so is kept by Load.
+  void KeepAcrossLoads(Object* object);
 
   // Builds a scene: every object not marked to survive is destroyed at once, then `build` runs and the creation
   // steps of the new components follow. Must not be called from inside a frame.
-  void LoadScene(const std::function<void(Scene&)>& build);
+  void Load(const std::function<void(Scene&)>& build);
 
   // Lookup: `nameOrPath` with a '/' is a path from a root ("ui/keys/noteC1"); otherwise the first object of that
   // name in scene order (roots in order, each depth first in child order).
@@ -248,11 +249,11 @@ T* Object::GetComponent() const {
 }
 
 template <class T>
-T* Object::GetComponentInChildren() const {
+T* Object::GetComponentInSubtree() const {
   if (auto* t = GetComponent<T>()) return t;
   for (size_t i = 0; i < children_.size(); ++i)
     if (Object* child = Child(i))
-      if (auto* t = child->GetComponentInChildren<T>()) return t;
+      if (auto* t = child->GetComponentInSubtree<T>()) return t;
   return nullptr;
 }
 

@@ -1,11 +1,12 @@
 // Timed continuations: C++20 coroutines that belong to a component.
 //
 //   Task Fade() { ...; co_await NextFrame{}; ...; co_await WaitSeconds{1.0}; ... }
-//   StartCoroutine(Fade());
+//   StartContinuation(Fade());
 //
 // Promises:
-// - A Task does nothing until StartCoroutine; its first step (up to its first co_await) then runs at once, inside
-//   the StartCoroutine call. Callers rely on that: a fade reads its start volume in the call that starts it.
+// - A Task does nothing until StartContinuation; its first step (up to its first co_await) then runs at once,
+// inside
+//   the StartContinuation call. Callers rely on that: a fade reads its start volume in the call that starts it.
 // - Later steps run in the continuation phase of a frame (see the frame table in host.hpp), never in the frame in
 //   which the task went to sleep. WaitSeconds reads the frame clock; NextFrame waits exactly one frame.
 // - A task belongs to its component's object. Hiding or destroying that object destroys its waiting tasks without

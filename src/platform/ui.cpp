@@ -13,7 +13,7 @@ int SortOrderOf(const Object& o) {
 std::vector<Graphic*> DrawList(const Scene& scene) {
   std::vector<std::pair<int, Graphic*>> items;
   scene.ForEachObject([&](Object& o, int) {
-    if (!o.ActiveInHierarchy()) return;
+    if (!o.ShownInHierarchy()) return;
     for (const auto& c : o.components())
       if (auto* g = dynamic_cast<Graphic*>(c.get())) items.emplace_back(SortOrderOf(o), g);
   });
@@ -28,7 +28,7 @@ Object* PointerTargetAt(const Scene& scene, Vec2 p) {
   const auto list = DrawList(scene);
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     Graphic* g = *it;
-    if (!g->raycastTarget) continue;
+    if (!g->takesPointer) continue;
     Object& o = g->GetObject();
     if (!o.WorldRect().Contains(p)) continue;
     for (Object* at = &o; at; at = at->parent())

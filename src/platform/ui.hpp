@@ -24,7 +24,7 @@ using SpriteRef = std::shared_ptr<const Sprite>;
 // Something drawn that a pointer can hit.
 class Graphic : public Component {
  public:
-  bool raycastTarget = true;
+  bool takesPointer = true;
   Color color{1, 1, 1, 1};
 };
 
@@ -36,27 +36,27 @@ class Image : public Graphic {
 
 class Text : public Graphic {
  public:
-  Text() { raycastTarget = false; }
+  Text() { takesPointer = false; }
   std::string text;
   float fontSize = 32;
 };
 
 // Button state tinting, read and assigned whole.
-struct ColorBlock {
-  Color normalColor{1, 1, 1, 1};
-  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
-  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-  Color selectedColor{0.96f, 0.96f, 0.96f, 1};
-  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-  float colorMultiplier = 1;
-  float fadeDuration = 0.1f;
-  bool operator==(const ColorBlock&) const = default;
+struct ColorSet {
+  Color normal{1, 1, 1, 1};
+  Color highlighted{0.96f, 0.96f, 0.96f, 1};
+  Color pressed{0.78f, 0.78f, 0.78f, 1};
+  Color selected{0.96f, 0.96f, 0.96f, 1};
+  Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
+  float multiplier = 1;
+  float fadeSeconds = 0.1f;
+  bool operator==(const ColorSet&) const = default;
 };
 
 class Button : public Component {
  public:
-  ColorBlock colors() const { return colors_; }
-  void SetColors(const ColorBlock& c) { colors_ = c; }
+  ColorSet colorSet() const { return colors_; }
+  void SetColorSet(const ColorSet& c) { colors_ = c; }
   bool interactable = true;
   std::vector<std::function<void()>> onClick;
   void Click() {
@@ -65,7 +65,7 @@ class Button : public Component {
   }
 
  private:
-  ColorBlock colors_;
+  ColorSet colors_;
 };
 
 // Pointer callbacks bound by the scene: what a key listens to.

@@ -53,8 +53,8 @@ void BuildSongPanel(Object& panel, SpriteRef backdrop, SpriteRef button) {
   for (size_t i = 0; i < kTitles.size(); ++i) {
     const int col = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
     Object& b = scene.CreateObject(UI::PanelSongs::kRows[i].control, &panel);
-    b.rect = RectTransform::Box(left + static_cast<float>(col) * (w + kGapX),
-                                kTop + static_cast<float>(row) * (h + kGapY), w, h);
+    b.rect = Placement::Box(left + static_cast<float>(col) * (w + kGapX),
+                            kTop + static_cast<float>(row) * (h + kGapY), w, h);
     b.AddComponent<Image>().sprite = button;
     Button& click = b.AddComponent<Button>();
     const ObjectRef self = b;

@@ -43,7 +43,7 @@ class SpriteMaker {
 
 Object& Box(Scene& scene, const std::string& name, Object* parent, float x, float y, float w, float h) {
   Object& o = scene.CreateObject(name, parent);
-  o.rect = RectTransform::Box(x, y, w, h);
+  o.rect = Placement::Box(x, y, w, h);
   return o;
 }
 
@@ -100,7 +100,7 @@ SceneRefs BuildScene(Host& host) {
   });
   store.RegisterTemplate(kVoiceTemplatePath, voiceTemplate);
 
-  host.scene().LoadScene([&](Scene& scene) {
+  host.scene().Load([&](Scene& scene) {
     // Services and singletons first: their creation steps run before anything that may call them.
     Object& adManager = scene.CreateObject("adManager");
     adManager.AddComponent<AdManager>();
@@ -178,9 +178,9 @@ SceneRefs BuildScene(Host& host) {
       SpriteRef selected = sprite("sp_" + stem + "Sel", kButtonSel);
       b.AddComponent<Image>().sprite = normal;
       Button& button = b.AddComponent<Button>();
-      ColorBlock colors = button.colors();
-      colors.normalColor.a = 0.9f;  // the panel makes them opaque when it draws the selection
-      button.SetColors(colors);
+      ColorSet colors = button.colorSet();
+      colors.normal.a = 0.9f;  // the panel makes them opaque when it draws the selection
+      button.SetColorSet(colors);
       // The name sits in a strip along the bottom, under the picture.
       Label(scene, "label", &b, look.label, 21).GetObject().rect = {{0, 1}, {1, 1}, {4, -29}, {-4, -3}};
       const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
@@ -197,7 +197,7 @@ SceneRefs BuildScene(Host& host) {
     Object& songs = Box(scene, "panelSongs", canvas, 0, 120, kReferenceWidth, 220);
     auto& panelSongs = songs.AddComponent<UI::PanelSongs>();
     BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), sprite("spSongButton", kButton));
-    songs.SetActive(false);
+    songs.SetShown(false);
 
     // Keyboard: eight keys with gaps between them.
     Object& keyboard = Box(scene, "panelNotes", canvas, 0, 350, kReferenceWidth, 450);

@@ -33,9 +33,9 @@ struct SceneRefs {
 };
 
 // Resource path of the voice template registered by BuildScene.
-inline constexpr const char* kVoiceTemplatePath = "Prefabs/MusicNote";
+inline constexpr const char* kVoiceTemplatePath = "templates/MusicNote";
 
-// Loads the one scene into the host's scene (LoadScene) and returns where its parts are.
+// Loads the one scene into the host's scene (Load) and returns where its parts are.
 SceneRefs BuildScene(Platform::Host& host);
 
 }  // namespace Quillmark::Tunelet

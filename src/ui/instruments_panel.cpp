@@ -53,7 +53,7 @@ const char* InstrumentName(I instrument) {
   return i >= 0 && i < 16 ? kNames[i] : "?";
 }
 
-void InstrumentsPanel::Start() {
+void InstrumentsPanel::OnSceneStart() {
   HiliteInstrumentAcocrdingToSelected();
   Audio::InstrumentNotes* bank = instrumentNotes.get();
   if (!bank) return;
@@ -101,14 +101,14 @@ void InstrumentsPanel::HiliteInstrumentAcocrdingToSelected() {
   Platform::Object* first = steeldrumBtn.get();
   auto* firstButton = first ? first->GetComponent<Platform::Button>() : nullptr;
   if (!firstButton) return;
-  Platform::ColorBlock colors = firstButton->colors();
-  colors.normalColor.a = 1.0f;
-  colors.highlightedColor.a = 1.0f;
+  Platform::ColorSet colors = firstButton->colorSet();
+  colors.normal.a = 1.0f;
+  colors.highlighted.a = 1.0f;
   for (const Row& row : kRows) {
     Platform::Object* button = (this->*row.button).get();
     auto* b = button ? button->GetComponent<Platform::Button>() : nullptr;
     if (!b) return;
-    b->SetColors(colors);
+    b->SetColorSet(colors);
   }
   const Row* selected = RowOf(instrumentSelected);
   if (!selected) return;

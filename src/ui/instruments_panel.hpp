@@ -51,7 +51,7 @@ class InstrumentsPanel : public Platform::Component {
   Platform::ObjectRef steeldrumBtn, fluteBtn, electricguitarBtn, pianoBtn, saxophoneBtn, organBtn, guitarBtn,
       clarinetBtn, tromboneBtn, bellBtn, violinBtn, harpBtn, celloBtn, banjoBtn, recorderBtn, xylophoneBtn;
 
-  void Start() override;
+  void OnSceneStart() override;
   void InstrumentClick(const Platform::ObjectRef& _go);
   void SetStatusTextAccordingToInstrument();
   void HiliteInstrumentAcocrdingToSelected();

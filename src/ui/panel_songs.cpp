@@ -44,11 +44,11 @@ const char* SongPlayStatusName(PanelSongs::SongPlayStatus s) {
   return s == PanelSongs::SongPlayStatus::playing ? "playing" : "stopped";
 }
 
-void PanelSongs::Start() {
+void PanelSongs::OnSceneStart() {
   Platform::Scene& scene = GetScene();
   const auto label = [&scene](const char* control) -> Platform::Text* {
     Platform::Object* button = scene.Find(control);
-    return button ? button->GetComponentInChildren<Platform::Text>() : nullptr;
+    return button ? button->GetComponentInSubtree<Platform::Text>() : nullptr;
   };
   const Platform::Text* first = label("ButtonAlouette");
   if (!first) return;
@@ -76,20 +76,20 @@ void PanelSongs::SongsPress(const Platform::ObjectRef& go) {
     }
   }
   // The end of the tune played before must not write over the one chosen now.
-  StopAllCoroutines();
+  StopContinuations();
   SongPlayptr = 0;
   songPlayStatus = SongPlayStatus::playing;
   stepthru = true;
 }
 
-void PanelSongs::Update() {
+void PanelSongs::OnFrame() {
   if (songPlayStatus != SongPlayStatus::playing || !stepthru) return;
   // Playing without a tune ever chosen (a button outside the book): nothing to light, and the keyboard holds
   // every key back.
   const S::Song* song = S::CurrentSong;
   if (!song) return;
   if (SongPlayptr > static_cast<int64_t>(song->size()) - 1) {
-    StartCoroutine(EndOfSong());
+    StartContinuation(EndOfSong());
     return;
   }
   stepthru = false;

@@ -31,9 +31,9 @@ class PanelSongs : public Platform::Component {
   SongPlayStatus songPlayStatus = SongPlayStatus::stopped;
 
   // Makes every tune button's label opaque in the colour of the first one's.
-  void Start() override;
+  void OnSceneStart() override;
   // Lights the next note once the lit one has been released; past the last note, the end of the tune.
-  void Update() override;
+  void OnFrame() override;
 
   // A tune button's click: `go` is the button's own object, told apart by its name.
   void SongsPress(const Platform::ObjectRef& go);

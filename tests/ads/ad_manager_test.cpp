@@ -60,7 +60,7 @@ TEST_F(AdsTest, ASecondManagerRemovesItselfAndTheFirstSurvivesASceneLoad) {
   EXPECT_EQ(Calls("ads"), std::vector<std::string>{"ShowBanner(top,adaptive)"})
       << "the duplicate scheduled nothing";
 
-  scene().LoadScene([](Platform::Scene& s) { s.CreateObject("adManager").AddComponent<AdManager>(); });
+  scene().Load([](Platform::Scene& s) { s.CreateObject("adManager").AddComponent<AdManager>(); });
   StepSeconds(6);
   EXPECT_EQ(AdManager::Instance(), first);
   EXPECT_EQ(AdManager::Instance()->adBannerPosition, AdManager::AdBannerPosition::top);
@@ -69,7 +69,7 @@ TEST_F(AdsTest, ASecondManagerRemovesItselfAndTheFirstSurvivesASceneLoad) {
 
 TEST(AdsAlone, WithoutTheStartUpBannerNothingShowsUntilAsked) {
   Platform::HeadlessHost headless(TUNELET_TEST_ASSETS, 1, kFrame);
-  headless.host().scene().LoadScene([](Platform::Scene& s) {
+  headless.host().scene().Load([](Platform::Scene& s) {
     s.CreateObject("adManager").AddComponent<AdManager>().showBannerAdOnStartUp = false;
   });
   for (int i = 0; i < 64 * 6; ++i) headless.StepFrame();

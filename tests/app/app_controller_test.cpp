@@ -33,7 +33,7 @@ TEST_F(ShellTest, RapidClicksOverlap) {
   refs.appController->PlayIconClick();
   refs.appController->PlayIconClick();
   refs.audioEffects->PlaySwitchModelick();
-  EXPECT_EQ(source->OneShotsPlaying(), 3u);
+  EXPECT_EQ(source->PlayingOnceCount(), 3u);
   EXPECT_EQ(source->clip, nullptr) << "one-shots leave the assigned clip alone";
 }
 

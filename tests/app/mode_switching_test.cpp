@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/top_panel.hpp"
-#include "platform/headless/headless_host.hpp"
 #include "data/note_names.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "support/tunelet_fixture.hpp"
 
 namespace Quillmark::Tunelet::Testing {
@@ -19,11 +19,11 @@ constexpr const char* kKeyStems[8] = {"C1", "D", "E", "F", "G", "A", "B", "C2"};
 
 class ModeTest : public TuneletTest {
  protected:
-  size_t Sounds() { return Obj("audioEffects").GetComponent<Platform::AudioSource>()->OneShotsPlaying(); }
+  size_t Sounds() { return Obj("audioEffects").GetComponent<Platform::AudioSource>()->PlayingOnceCount(); }
   std::vector<std::string> Icons() {
     return {SpriteOf("freestyleBtn"), SpriteOf("songplayBtn"), SpriteOf("randomplayBtn")};
   }
-  bool SongPanelShown() { return Obj("panelSongs").ActiveInHierarchy(); }
+  bool SongPanelShown() { return Obj("panelSongs").ShownInHierarchy(); }
   bool KeyDown(int key) { return SpriteOf(kKeyObjects[key]) == std::string("spNote") + kKeyStems[key] + "down"; }
   std::vector<std::string> KeysDown() {
     std::vector<std::string> down;

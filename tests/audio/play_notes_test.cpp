@@ -17,7 +17,7 @@ TEST_F(VoicesTest, EveryPressMakesANewVoiceAndAReleaseFadesOnlyTheNewest) {
   for (int i = 0; i < 3; ++i) notes().PlayNote("C");
   auto voices = Voices("C");
   ASSERT_EQ(voices.size(), 3u);
-  for (auto* v : voices) EXPECT_TRUE(v->audioSource->isPlaying());
+  for (auto* v : voices) EXPECT_TRUE(v->audioSource->playing());
   notes().ReleaseNote("C", 1.5f);
   notes().ReleaseNote("C", 1.5f);  // a second release finds the same, newest voice
   StepSeconds(0.75);
@@ -74,7 +74,7 @@ TEST_F(VoicesTest, AVoiceAlreadySilentWhenReleasedStopsAtOnce) {
   voice->audioSource->SetVolume(-3);  // stored as 0
   EXPECT_FLOAT_EQ(Volume(voice), 0.0f);
   notes().ReleaseNote("A", 1.5f);
-  EXPECT_FALSE(voice->audioSource->isPlaying());
+  EXPECT_FALSE(voice->audioSource->playing());
   Step();
   EXPECT_FALSE(ref);
 }
@@ -115,7 +115,7 @@ TEST_F(VoicesTest, AnEmptySlotMakesNoSoundAndLeavesNoVoiceAfterOneFrame) {
   refs.instrumentNotes->musicnote[2] = nullptr;
   notes().PlayNote("E");
   ASSERT_EQ(Voices("E").size(), 1u);
-  EXPECT_FALSE(Voices("E")[0]->audioSource->isPlaying());
+  EXPECT_FALSE(Voices("E")[0]->audioSource->playing());
   EXPECT_EQ(host().mixer().PlayingCount(), 0);
   Step();
   EXPECT_TRUE(Voices("E").empty());

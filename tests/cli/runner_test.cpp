@@ -288,7 +288,7 @@ TEST(Runner, DumpDescribesEveryObjectInSceneOrder) {
     const Json& d = objects[i];
     EXPECT_EQ(d["name"].string, obj.name());
     EXPECT_EQ(d["path"].string, ObjectPath(obj));
-    EXPECT_EQ(d["active"].boolean, obj.ActiveInHierarchy()) << d["path"].string;
+    EXPECT_EQ(d["active"].boolean, obj.ShownInHierarchy()) << d["path"].string;
     const auto* image = obj.GetComponent<Platform::Image>();
     if (image && image->sprite)
       EXPECT_EQ(d["sprite"].string, image->sprite->name);

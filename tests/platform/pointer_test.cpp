@@ -33,7 +33,7 @@ class PointerTable : public ::testing::TestWithParam<Case> {
     Scene& scene = headless.host().scene();
     for (char name : {'A', 'B'}) {
       Object& o = scene.CreateObject(std::string(1, name));
-      o.rect = RectTransform::Box(name == 'A' ? 0 : 200, 0, 100, 100);
+      o.rect = Placement::Box(name == 'A' ? 0 : 200, 0, 100, 100);
       o.AddComponent<Image>();
       auto& events = o.AddComponent<PointerEvents>();
       auto log = [this, name](const char* what) {
@@ -112,7 +112,7 @@ TEST(PointerTargets, TheTopmostCanvasTakesThePointer) {
     Object& layer = scene.CreateObject(std::string(name) + "Layer");
     layer.AddComponent<Canvas>().SetSortOrder(order);
     Object& o = scene.CreateObject(name, &layer);
-    o.rect = RectTransform::Box(0, 0, 100, 100);
+    o.rect = Placement::Box(0, 0, 100, 100);
     o.AddComponent<Image>();
     o.AddComponent<Button>();
     return o;
@@ -121,7 +121,7 @@ TEST(PointerTargets, TheTopmostCanvasTakesThePointer) {
   make("below", 10);
   EXPECT_EQ(PointerTargetAt(scene, {50, 50}), &popup);
   EXPECT_EQ(popup.parent()->GetComponent<Canvas>()->sortOrder(), Canvas::kMaxSortOrder);
-  popup.SetActive(false);
+  popup.SetShown(false);
   EXPECT_EQ(PointerTargetAt(scene, {50, 50})->name(), "below");
 }
 

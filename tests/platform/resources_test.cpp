@@ -65,9 +65,9 @@ TEST_F(StoreTest, PathsThatLeaveTheRootAreRefused) {
 
 TEST_F(StoreTest, TemplatesAreFoundByPath) {
   auto t = std::make_shared<Template>("thing", nullptr);
-  store.RegisterTemplate("Prefabs/Thing", t);
-  EXPECT_EQ(store.LoadTemplate("Prefabs/Thing"), t);
-  EXPECT_EQ(store.LoadTemplate("Prefabs/Other"), nullptr);
+  store.RegisterTemplate("templates/Thing", t);
+  EXPECT_EQ(store.LoadTemplate("templates/Thing"), t);
+  EXPECT_EQ(store.LoadTemplate("templates/Other"), nullptr);
 }
 
 }  // namespace

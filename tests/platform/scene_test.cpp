@@ -20,10 +20,10 @@ void Log(const std::string& s) {
 class Probe : public Component {
  public:
   explicit Probe(std::string tag = "probe") : tag_(std::move(tag)) {}
-  void Awake() override { Log(tag_ + ".awake"); }
-  void Start() override { Log(tag_ + ".start"); }
-  void Update() override { Log(tag_ + ".update"); }
-  void OnDestroy() override { Log(tag_ + ".destroy"); }
+  void OnCreate() override { Log(tag_ + ".awake"); }
+  void OnSceneStart() override { Log(tag_ + ".start"); }
+  void OnFrame() override { Log(tag_ + ".update"); }
+  void OnDestroyed() override { Log(tag_ + ".destroy"); }
   Task Wait() {
     Log(tag_ + ".task-first");
     co_await NextFrame{};
@@ -92,35 +92,35 @@ TEST_F(SceneTest, ComponentsAreFoundOnTheObjectOrBelowIt) {
   Object& child = scene().CreateObject("child", &panel);
   Text& label = child.AddComponent<Text>();
   EXPECT_EQ(panel.GetComponent<Text>(), nullptr);
-  EXPECT_EQ(panel.GetComponentInChildren<Text>(), &label);
-  child.SetActive(false);
-  EXPECT_EQ(panel.GetComponentInChildren<Text>(), &label) << "hidden children are searched too";
+  EXPECT_EQ(panel.GetComponentInSubtree<Text>(), &label);
+  child.SetShown(false);
+  EXPECT_EQ(panel.GetComponentInSubtree<Text>(), &label) << "hidden children are searched too";
 }
 
 TEST_F(SceneTest, ActiveInHierarchyFollowsEveryAncestor) {
   Object& root = scene().CreateObject("root");
   Object& mid = scene().CreateObject("mid", &root);
   Object& leaf = scene().CreateObject("leaf", &mid);
-  root.SetActive(false);
-  EXPECT_TRUE(leaf.activeSelf());
-  EXPECT_FALSE(leaf.ActiveInHierarchy());
-  root.SetActive(true);
-  EXPECT_TRUE(leaf.ActiveInHierarchy());
+  root.SetShown(false);
+  EXPECT_TRUE(leaf.shown());
+  EXPECT_FALSE(leaf.ShownInHierarchy());
+  root.SetShown(true);
+  EXPECT_TRUE(leaf.ShownInHierarchy());
 }
 
 TEST_F(SceneTest, LifecycleStepsRunInOrderAndOnlyWhileActive) {
-  scene().LoadScene([](Scene& s) {
+  scene().Load([](Scene& s) {
     s.CreateObject("shown").AddComponent<Probe>("shown");
     Object& hidden = s.CreateObject("hidden");
     hidden.AddComponent<Probe>("hidden");
-    hidden.SetActive(false);
+    hidden.SetShown(false);
   });
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.awake", "hidden.awake"}));
   Step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.start", "shown.update"}));
   Step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.update"}));
-  scene().Find("hidden")->SetActive(true);
+  scene().Find("hidden")->SetShown(true);
   Step();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"hidden.start", "shown.update", "hidden.update"}));
 }
@@ -137,14 +137,14 @@ TEST_F(SceneTest, AComponentMadeInAFrameStartsAtTheBeginningOfTheNext) {
 // The frame table in host.hpp, observed: start, input callbacks, per-frame steps, continuations, destruction.
 TEST_F(SceneTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
   Object& key = scene().CreateObject("key");
-  key.rect = RectTransform::Box(0, 0, 100, 100);
+  key.rect = Placement::Box(0, 0, 100, 100);
   key.AddComponent<Image>();
   key.AddComponent<PointerEvents>().onDown.push_back([] { Log("input"); });
   Probe& probe = key.AddComponent<Probe>("p");
   Object& doomed = scene().CreateObject("doomed");
   doomed.AddComponent<Probe>("doomed");
   TakeLog();
-  probe.StartCoroutine(probe.Wait());
+  probe.StartContinuation(probe.Wait());
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"p.task-first"})) << "a task's first step runs at once";
   scene().Destroy(&doomed);
   headless.host().QueueEvent({InputEvent::Kind::MouseDown, {50, 50}, 0, {}});
@@ -181,9 +181,9 @@ TEST_F(SceneTest, DestroyingAParentTakesItsChildrenChildFirst) {
 TEST_F(SceneTest, ASceneLoadKeepsOnlyObjectsMarkedToSurvive) {
   Object& keep = scene().CreateObject("keep");
   Object& drop = scene().CreateObject("drop");
-  scene().DontDestroyOnLoad(&keep);
+  scene().KeepAcrossLoads(&keep);
   ObjectRef keepRef = keep, dropRef = drop;
-  scene().LoadScene([](Scene& s) { s.CreateObject("fresh"); });
+  scene().Load([](Scene& s) { s.CreateObject("fresh"); });
   EXPECT_TRUE(keepRef);
   EXPECT_FALSE(dropRef);
   EXPECT_NE(scene().Find("fresh"), nullptr);
@@ -195,7 +195,7 @@ TEST_F(SceneTest, TemplatesBuildTheWholeObjectBeforeItsCreationSteps) {
    public:
     std::string* out = nullptr;
     std::string value;
-    void Awake() override {
+    void OnCreate() override {
       if (out) *out = value;
     }
   };
@@ -206,7 +206,7 @@ TEST_F(SceneTest, TemplatesBuildTheWholeObjectBeforeItsCreationSteps) {
   });
   Object& parent = scene().CreateObject("parent");
   scene().CreateObject("first", &parent);
-  Object& made = t.Instantiate(scene(), &parent);
+  Object& made = t.CreateFrom(scene(), &parent);
   EXPECT_EQ(seen, "set by the template");
   EXPECT_EQ(made.name(), "thing");
   EXPECT_EQ(parent.Child(parent.ChildCount() - 1), &made) << "a new object is its parent's last child";
@@ -216,7 +216,7 @@ TEST_F(SceneTest, LayoutResolvesAnchorsAgainstTheReferenceSize) {
   Object& bar = scene().CreateObject("bar");
   bar.rect = {{0, 1}, {1, 1}, {0, -100}, {0, 0}};  // a 100-pixel strip along the bottom edge
   Object& button = scene().CreateObject("button", &bar);
-  button.rect = RectTransform::Box(10, 20, 30, 40);
+  button.rect = Placement::Box(10, 20, 30, 40);
   EXPECT_EQ(bar.WorldRect(), (Rect{0, kReferenceHeight - 100, kReferenceWidth, 100}));
   EXPECT_EQ(button.WorldRect(), (Rect{10, kReferenceHeight - 80, 30, 40}));
 }

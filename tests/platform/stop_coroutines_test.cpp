@@ -19,7 +19,7 @@ class Waiter : public Component {
   }
   Task StopsItself() {
     co_await NextFrame{};
-    StopAllCoroutines();
+    StopContinuations();
     log->push_back(name + " finished its step");
     co_await NextFrame{};
     log->push_back(name + " never");
@@ -43,18 +43,18 @@ class StopCoroutinesTest : public ::testing::Test {
 };
 
 TEST_F(StopCoroutinesTest, OnlyTheCallersOwnTasksEnd) {
-  a->StartCoroutine(a->Wait());
-  a->StartCoroutine(a->Wait());
-  b->StartCoroutine(b->Wait());
-  a->StopAllCoroutines();
+  a->StartContinuation(a->Wait());
+  a->StartContinuation(a->Wait());
+  b->StartContinuation(b->Wait());
+  a->StopContinuations();
   EXPECT_EQ(headless.host().scene().scheduler().Count(), 1u);
   headless.StepFrame();
   EXPECT_EQ(log, std::vector<std::string>{"b"}) << "the other component on the same object keeps its task";
 }
 
 TEST_F(StopCoroutinesTest, ATaskThatStopsItsOwnerFinishesItsStep) {
-  a->StartCoroutine(a->StopsItself());
-  b->StartCoroutine(b->Wait());
+  a->StartContinuation(a->StopsItself());
+  b->StartContinuation(b->Wait());
   headless.StepFrame();
   headless.StepFrame();
   EXPECT_EQ(log, (std::vector<std::string>{"a finished its step", "b"}));

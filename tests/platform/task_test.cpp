@@ -39,7 +39,7 @@ class Runner : public Component {
   Task HidesItself() {
     Guard g{t};
     co_await NextFrame{};
-    GetObject().SetActive(false);
+    GetObject().SetShown(false);
     t->steps.push_back("finished the step that hid it");
     co_await NextFrame{};
     t->steps.push_back("never");
@@ -62,7 +62,7 @@ class TaskTest : public ::testing::Test {
 };
 
 TEST_F(TaskTest, WaitSecondsResumesAtTheFirstFrameThatReachesTheTime) {
-  runner->StartCoroutine(runner->Waits(1.0));  // frames are 0.25 s: due at frame 4
+  runner->StartContinuation(runner->Waits(1.0));  // frames are 0.25 s: due at frame 4
   EXPECT_EQ(t.steps, std::vector<std::string>{"first"});
   Step(3);
   EXPECT_EQ(t.steps.size(), 1u);
@@ -73,28 +73,28 @@ TEST_F(TaskTest, WaitSecondsResumesAtTheFirstFrameThatReachesTheTime) {
 }
 
 TEST_F(TaskTest, WaitingZeroSecondsStillWaitsForTheNextFrame) {
-  runner->StartCoroutine(runner->Waits(0));
+  runner->StartContinuation(runner->Waits(0));
   Step();
   EXPECT_EQ(t.steps, (std::vector<std::string>{"first", "after 1"}));
 }
 
 TEST_F(TaskTest, NextFrameRunsOncePerFrame) {
-  runner->StartCoroutine(runner->EveryFrame(3));
+  runner->StartContinuation(runner->EveryFrame(3));
   Step(5);
   EXPECT_EQ(t.steps, (std::vector<std::string>{"frame 0", "frame 1", "frame 2"}));
 }
 
 TEST_F(TaskTest, HidingTheObjectDestroysWaitingTasksWithoutResumingThem) {
-  runner->StartCoroutine(runner->Waits(1.0));
-  runner->GetObject().SetActive(false);
+  runner->StartContinuation(runner->Waits(1.0));
+  runner->GetObject().SetShown(false);
   EXPECT_EQ(t.destroyed, 1) << "the task's locals are destroyed at once";
-  runner->GetObject().SetActive(true);
+  runner->GetObject().SetShown(true);
   Step(8);
   EXPECT_EQ(t.steps, std::vector<std::string>{"first"});
 }
 
 TEST_F(TaskTest, DestroyingTheObjectEndsItsTasks) {
-  runner->StartCoroutine(runner->Waits(1.0));
+  runner->StartContinuation(runner->Waits(1.0));
   headless.host().scene().Destroy(&runner->GetObject());
   Step();
   EXPECT_EQ(t.destroyed, 1);
@@ -103,15 +103,15 @@ TEST_F(TaskTest, DestroyingTheObjectEndsItsTasks) {
 }
 
 TEST_F(TaskTest, ATaskThatHidesItsOwnObjectFinishesItsStepFirst) {
-  runner->StartCoroutine(runner->HidesItself());
+  runner->StartContinuation(runner->HidesItself());
   Step(3);
   EXPECT_EQ(t.steps, std::vector<std::string>{"finished the step that hid it"});
   EXPECT_EQ(t.destroyed, 1);
 }
 
 TEST_F(TaskTest, StartingOnAHiddenObjectRunsNothing) {
-  runner->GetObject().SetActive(false);
-  runner->StartCoroutine(runner->Waits(0));
+  runner->GetObject().SetShown(false);
+  runner->StartContinuation(runner->Waits(0));
   EXPECT_TRUE(t.steps.empty());
   EXPECT_EQ(t.destroyed, 0) << "the body never began, so no local was made";
 }

@@ -39,7 +39,7 @@ TEST_F(SongPanelLayout, EveryTuneIsOneTapAwayAndTheKeyboardStaysClear) {
           << row.control << " overlaps another tune";
     placed.push_back(r);
     EXPECT_EQ(Platform::PointerTargetAt(scene(), r.Centre()), &b) << row.control << " is hit where it is drawn";
-    const auto* label = b.GetComponentInChildren<Platform::Text>();
+    const auto* label = b.GetComponentInSubtree<Platform::Text>();
     ASSERT_NE(label, nullptr) << row.control;
     EXPECT_FALSE(label->text.empty()) << row.control;
     EXPECT_GE(label->fontSize, 14) << row.control << ": readable";

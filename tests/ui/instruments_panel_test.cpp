@@ -39,13 +39,13 @@ class InstrumentsTest : public TuneletTest {
  protected:
   // Exactly `selected` shows its selected sprite; every button shares one opaque colour set.
   void ExpectDrawnFor(const char* selected) {
-    const Platform::ColorBlock shared = Obj("steeldrumBtn").GetComponent<Platform::Button>()->colors();
-    EXPECT_EQ(shared.normalColor.a, 1.0f);
-    EXPECT_EQ(shared.highlightedColor.a, 1.0f);
+    const Platform::ColorSet shared = Obj("steeldrumBtn").GetComponent<Platform::Button>()->colorSet();
+    EXPECT_EQ(shared.normal.a, 1.0f);
+    EXPECT_EQ(shared.highlighted.a, 1.0f);
     for (const Row& r : kRows) {
       const bool isSelected = std::string(r.button) == selected;
       EXPECT_EQ(SpriteOf(r.button), std::string(r.sprite) + (isSelected ? "Sel" : "")) << r.button;
-      EXPECT_EQ(Obj(r.button).GetComponent<Platform::Button>()->colors(), shared) << r.button;
+      EXPECT_EQ(Obj(r.button).GetComponent<Platform::Button>()->colorSet(), shared) << r.button;
     }
   }
 };
@@ -62,9 +62,9 @@ class InstrumentTaps : public InstrumentsTest, public ::testing::WithParamInterf
 
 TEST_P(InstrumentTaps, SelectLoadNameAndDrawTheTappedInstrument) {
   const Row& r = GetParam();
-  const size_t clicksBefore = Obj("audioEffects").GetComponent<Platform::AudioSource>()->OneShotsPlaying();
+  const size_t clicksBefore = Obj("audioEffects").GetComponent<Platform::AudioSource>()->PlayingOnceCount();
   Click(r.button);
-  EXPECT_EQ(Obj("audioEffects").GetComponent<Platform::AudioSource>()->OneShotsPlaying(), clicksBefore + 1);
+  EXPECT_EQ(Obj("audioEffects").GetComponent<Platform::AudioSource>()->PlayingOnceCount(), clicksBefore + 1);
   EXPECT_EQ(refs.instrumentsPanel->instrumentSelected, r.instrument);
   EXPECT_EQ(refs.instrumentNotes->musicnote[0]->name, std::string("Audio/Instruments/") + r.prefix + "c");
   EXPECT_EQ(refs.instrumentNotes->musicnote[7]->name, std::string("Audio/Instruments/") + r.prefix + "c2");

@@ -69,7 +69,7 @@ class SongPlayTest : public TuneletTest {
  protected:
   UI::PanelSongs& songs() { return *refs.panelSongs; }
   UI::PanelNotes& keys() { return *refs.panelNotes; }
-  size_t Clicks() { return Obj("audioEffects").GetComponent<Platform::AudioSource>()->OneShotsPlaying(); }
+  size_t Clicks() { return Obj("audioEffects").GetComponent<Platform::AudioSource>()->PlayingOnceCount(); }
 
   // The keys showing their hilite sprite.
   std::vector<std::string> Lit() {
@@ -119,7 +119,7 @@ class SongPlayTest : public TuneletTest {
     ADD_FAILURE() << "the tune did not end";
   }
   void Choose(const std::string& control) {
-    if (!Obj("panelSongs").ActiveInHierarchy()) Click("songplayBtn");
+    if (!Obj("panelSongs").ShownInHierarchy()) Click("songplayBtn");
     Click(control);
   }
 };
@@ -129,7 +129,7 @@ class TuneButtons : public SongPlayTest, public ::testing::WithParamInterface<Tu
 TEST_P(TuneButtons, AChildPlaysTheWholeTuneKeyByKey) {
   const TuneRow& r = GetParam();
   Click("songplayBtn");
-  ASSERT_TRUE(Obj("panelSongs").ActiveInHierarchy());
+  ASSERT_TRUE(Obj("panelSongs").ShownInHierarchy());
   const size_t clicks = Clicks();
   Click(r.control);
   EXPECT_EQ(Clicks(), clicks + 1) << "the interface click";
@@ -299,7 +299,7 @@ TEST_F(SongPlayTest, OnlyTheEightNoteNamesLightAKey) {
 }
 
 TEST_F(SongPlayTest, TheTuneLabelsTurnOpaqueWhenThePanelIsFirstShown) {
-  auto label = [&](const char* control) { return Obj(control).GetComponentInChildren<Platform::Text>(); };
+  auto label = [&](const char* control) { return Obj(control).GetComponentInSubtree<Platform::Text>(); };
   label("ButtonAlouette")->color = {0.1f, 0.5f, 0.2f, 0.3f};
   label("ButtonYankeeDoodle")->color = {0.9f, 0.9f, 0.9f, 0.5f};
   Step();

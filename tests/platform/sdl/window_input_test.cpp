@@ -150,7 +150,7 @@ class Driver : public Component {
   std::vector<Phase> phases;
   std::function<void(size_t phase)> look;  // extra checks after each phase
 
-  void Start() override { StartCoroutine(Run()); }
+  void OnSceneStart() override { StartContinuation(Run()); }
 
  private:
   Task Run() {
