@@ -1,5 +1,7 @@
 #include "app/top_panel.hpp"
 
+#include <algorithm>
+
 #include "audio/audio_effects.hpp"
 #include "data/note_names.hpp"
 #include "platform/host.hpp"
@@ -110,6 +112,13 @@ void TopPanel::TapButtonRandom() {
   if (!keys) return;
   keys->ResetNotes();
   songs->SetShown(false);
+}
+
+double TopPanel::NextFrameWanted() const {
+  if (gameMode != GameMode::Random) return Platform::kNeverDue;
+  // The timer acts once it is below zero, so the frame after it reaches zero; a millisecond covers the rounding.
+  constexpr double kPastZero = 0.001;
+  return GetHost().clock().time + std::max(0.0f, timeBetweenNotes) + kPastZero;
 }
 
 void TopPanel::OnFrame() {

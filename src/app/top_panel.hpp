@@ -36,6 +36,8 @@ class TopPanel : public Platform::Component {
   void OnSceneStart() override;
   // Random play: while in Random, at each expiry of the timer release the key pressed last and press a random one.
   void OnFrame() override;
+  // In Random Play: when the timer runs out.
+  double NextFrameWanted() const override;
 
   void SetStatusText(const std::string& txt);
   // Every button to its normal sprite, then the current mode's button to its selected one.

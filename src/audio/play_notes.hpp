@@ -22,6 +22,8 @@ class MusicNote : public Platform::Component {
   void ReleaseNote(float fadeoutitme);
   // Removal check: a source that is not playing ends the voice.
   void OnFrame() override;
+  // A voice watches its source every frame until it removes itself.
+  double NextFrameWanted() const override { return Platform::kDueNow; }
 
  private:
   Platform::Task VolumeFade(Platform::Ref<Platform::AudioSource> _AudioSource, float _EndVolume, float _FadeLength);

@@ -38,6 +38,10 @@ void Component::StopContinuations() {
   if (object_) GetScene().scheduler().CancelStartedBy(*this);
 }
 
+size_t Component::ContinuationsWaiting() const {
+  return object_ ? GetScene().scheduler().CountStartedBy(*this) : 0;
+}
+
 // ---- Object ----
 
 Object::~Object() = default;
@@ -138,7 +142,10 @@ void Scheduler::Start(Task task, Component& owner) {
   auto& promise = e.handle.promise();
   promise.scheduler = this;
   e.running = true;
+  // Listed while its first step runs, so a stop from inside that step finds it too.
+  firstSteps_.push_back(&e);
   e.handle.resume();  // the first step runs inside the call that starts the task
+  firstSteps_.pop_back();
   e.running = false;
   if (e.handle.done() || e.cancelled) {
     e.handle.destroy();
@@ -181,6 +188,8 @@ void Scheduler::ResumeDue() {
 
 template <class Match>
 void Scheduler::CancelIf(const Match& match) {
+  for (Entry* e : firstSteps_)
+    if (match(*e)) e->cancelled = true;  // running: destroyed when its first step returns
   for (auto* list : {&entries_, &started_})
     for (auto& e : *list) {
       if (!e.handle || !match(e)) continue;
@@ -199,6 +208,21 @@ void Scheduler::CancelOwnedBy(const Object& o) {
 
 void Scheduler::CancelStartedBy(const Component& c) {
   CancelIf([&](const Entry& e) { return e.starter == &c; });
+}
+
+size_t Scheduler::CountStartedBy(const Component& c) const {
+  size_t n = 0;
+  for (auto* list : {&entries_, &started_})
+    for (auto& e : *list) n += e.handle && !e.cancelled && e.starter == &c;
+  return n;
+}
+
+double Scheduler::NextWake() const {
+  double next = kNeverDue;
+  for (auto* list : {&entries_, &started_})
+    for (auto& e : *list)
+      if (e.handle && !e.cancelled) next = std::min(next, e.handle.promise().wakeTime);
+  return next;
 }
 
 size_t Scheduler::Count() const {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ class Host;
 class Object;
 class Scene;
 
+// Due times on the frame clock (seconds): the coming frame, or no time at all.
+inline constexpr double kDueNow = -std::numeric_limits<double>::infinity();
+inline constexpr double kNeverDue = std::numeric_limits<double>::infinity();
+
 class Component {
  public:
   virtual ~Component() = default;
@@ -41,6 +46,11 @@ class Component {
   virtual void OnSceneStart() {}
   virtual void OnFrame() {}
   virtual void OnDestroyed() {}
+  // When this component next needs a frame for work of its own, on the frame clock: kDueNow for the coming
+  // frame, kNeverDue when its per-frame step only reacts to input, to other components or to its continuations.
+  // The frame driver rests while nothing in the scene is due, so a per-frame step that does time-based work must
+  // say so here; a countdown says when it runs out.
+  virtual double NextFrameWanted() const { return kNeverDue; }
 
   Object& GetObject() const { return *object_; }
   Scene& GetScene() const;
@@ -52,6 +62,8 @@ class Component {
   // Ends this component's own waiting tasks (its object's other components keep theirs). A task that calls it
   // finishes its current step first.
   void StopContinuations();
+  // This component's own continuations still waiting.
+  size_t ContinuationsWaiting() const;
 
   bool started() const { return started_; }
 
@@ -145,6 +157,9 @@ class Scheduler {
   void CancelOwnedBy(const Object& o);  // hide or destroy
   void CancelStartedBy(const Component& c);
   size_t Count() const;
+  size_t CountStartedBy(const Component& c) const;
+  // The earliest frame-clock time at which a waiting task may resume (kDueNow: the coming frame), or kNeverDue.
+  double NextWake() const;
   void Clear();  // destroys every task; only outside the continuation phase
   Scene& scene() const { return scene_; }
 
@@ -161,7 +176,8 @@ class Scheduler {
   void CancelIf(const Match& match);
   Scene& scene_;
   std::vector<Entry> entries_;
-  std::vector<Entry> started_;  // started while resuming: joins entries_ after the phase
+  std::vector<Entry> started_;      // started while resuming: joins entries_ after the phase
+  std::vector<Entry*> firstSteps_;  // tasks whose first step is running now, innermost last
   bool resuming_ = false;
 };
 

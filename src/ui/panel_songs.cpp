@@ -89,12 +89,21 @@ void PanelSongs::OnFrame() {
   const S::Song* song = S::CurrentSong;
   if (!song) return;
   if (SongPlayptr > static_cast<int64_t>(song->size()) - 1) {
-    StartContinuation(EndOfSong());
+    // One end continuation waits at a time: each writes the same text, and a new one per frame would keep the
+    // app from ever resting while a finished tune is shown.
+    if (ContinuationsWaiting() == 0) StartContinuation(EndOfSong());
     return;
   }
   stepthru = false;
   HiliteNoteForSongPlay((*song)[static_cast<size_t>(SongPlayptr)]);
   ++SongPlayptr;
+}
+
+double PanelSongs::NextFrameWanted() const {
+  // A finished tune asks for nothing: its end continuation starts in the frame of the last release, and any
+  // later frame starts another if none is waiting.
+  if (songPlayStatus != SongPlayStatus::playing || !stepthru || !S::CurrentSong) return Platform::kNeverDue;
+  return SongPlayptr < static_cast<int64_t>(S::CurrentSong->size()) ? Platform::kDueNow : Platform::kNeverDue;
 }
 
 void PanelSongs::HiliteNoteForSongPlay(std::string_view note) {

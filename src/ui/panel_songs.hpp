@@ -34,6 +34,8 @@ class PanelSongs : public Platform::Component {
   void OnSceneStart() override;
   // Lights the next note once the lit one has been released; past the last note, the end of the tune.
   void OnFrame() override;
+  // Lighting the next note waits for a frame.
+  double NextFrameWanted() const override;
 
   // A tune button's click: `go` is the button's own object, told apart by its name.
   void SongsPress(const Platform::ObjectRef& go);

@@ -229,15 +229,18 @@ TEST_F(SongPlayTest, PlayingWithNoTuneEverChosenLightsNothingAndHoldsEveryKey) {
   for (const KeyCase& k : kKeys) EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
 }
 
-TEST_F(SongPlayTest, AfterTheEndLearnATuneIsWrittenEveryFrame) {
+TEST_F(SongPlayTest, AfterTheEndLearnATuneComesBackWithinASecondAndOneContinuationWaits) {
   Choose("ButtonLondonBridge");
   FinishTune();
+  EXPECT_EQ(songs().ContinuationsWaiting(), 1u) << "the end starts in the frame of the last release";
   StepSeconds(1);
   ASSERT_EQ(Status(), "Learn A tune");
   for (int i = 0; i < 3; ++i) {
     refs.topPanel->SetStatusText("something else");
     Step();
-    EXPECT_EQ(Status(), "Learn A tune") << "one end continuation started per frame while finished";
+    EXPECT_LE(songs().ContinuationsWaiting(), 1u) << "at most one waits, so a finished tune can rest";
+    StepSeconds(1);
+    EXPECT_EQ(Status(), "Learn A tune") << "written again within a second while finished";
   }
   // The tune's last note, C, stays the expected one; its release changes nothing more.
   const auto d = VoiceIds("D"), c = VoiceIds("C");

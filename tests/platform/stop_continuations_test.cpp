@@ -17,8 +17,9 @@ class Waiter : public Component {
     co_await NextFrame{};
     log->push_back(name);
   }
-  Task StopsItself() {
-    co_await NextFrame{};
+  // Stops its owner's continuations in its first step when `first`, else in its second.
+  Task StopsItself(bool first = false) {
+    if (!first) co_await NextFrame{};
     StopContinuations();
     log->push_back(name + " finished its step");
     co_await NextFrame{};
@@ -26,9 +27,9 @@ class Waiter : public Component {
   }
 };
 
-class StopCoroutinesTest : public ::testing::Test {
+class StopContinuationsTest : public ::testing::Test {
  protected:
-  StopCoroutinesTest() : headless(std::filesystem::path{}, 1, 0.25) {
+  StopContinuationsTest() : headless(std::filesystem::path{}, 1, 0.25) {
     Object& o = headless.host().scene().CreateObject("both");
     a = &o.AddComponent<Waiter>();
     b = &o.AddComponent<Waiter>();
@@ -42,7 +43,7 @@ class StopCoroutinesTest : public ::testing::Test {
   std::vector<std::string> log;
 };
 
-TEST_F(StopCoroutinesTest, OnlyTheCallersOwnTasksEnd) {
+TEST_F(StopContinuationsTest, OnlyTheCallersOwnTasksEnd) {
   a->StartContinuation(a->Wait());
   a->StartContinuation(a->Wait());
   b->StartContinuation(b->Wait());
@@ -52,13 +53,16 @@ TEST_F(StopCoroutinesTest, OnlyTheCallersOwnTasksEnd) {
   EXPECT_EQ(log, std::vector<std::string>{"b"}) << "the other component on the same object keeps its task";
 }
 
-TEST_F(StopCoroutinesTest, ATaskThatStopsItsOwnerFinishesItsStep) {
-  a->StartContinuation(a->StopsItself());
-  b->StartContinuation(b->Wait());
-  headless.StepFrame();
-  headless.StepFrame();
-  EXPECT_EQ(log, (std::vector<std::string>{"a finished its step", "b"}));
-  EXPECT_EQ(headless.host().scene().scheduler().Count(), 0u);
+TEST_F(StopContinuationsTest, ATaskThatStopsItsOwnerFinishesItsStepAndNeverResumes) {
+  for (const bool firstStep : {false, true}) {
+    SCOPED_TRACE(firstStep ? "stopped in its first step" : "stopped in a later step");
+    log.clear();
+    a->StartContinuation(a->StopsItself(firstStep));
+    b->StartContinuation(b->Wait());
+    for (int i = 0; i < 3; ++i) headless.StepFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a finished its step", "b"}));
+    EXPECT_EQ(headless.host().scene().scheduler().Count(), 0u);
+  }
 }
 
 }  // namespace
