@@ -8,15 +8,12 @@
 #include <iterator>
 #include <optional>
 
+#include "cli/assets_dir.hpp"
 #include "cli/fields.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
 #include "cli/windowed.hpp"
 #include "platform/audio/clip.hpp"
-
-#ifndef TUNELET_DEFAULT_ASSETS
-#define TUNELET_DEFAULT_ASSETS "assets"
-#endif
 
 namespace Quillmark::Tunelet::Cli {
 
@@ -35,7 +32,7 @@ struct Options {
   uint64_t seed = 1;
   double frameSeconds = 1.0 / 60;
   std::optional<std::string> audioOut;
-  std::string assets = TUNELET_DEFAULT_ASSETS;
+  std::string assets = DefaultAssetsDir().string();
   int width = 1280, height = 800;
   bool fullscreen = false;
   int audioBuffer = 256;
@@ -195,7 +192,7 @@ window and no sound device, one fixed frame step at a time.
   --audio-out FILE    when the run ends, write the whole mix there as 48 kHz stereo 16-bit
                       WAV - also after a failed expectation or when the app quits; a file that
                       cannot be written is reported then, with exit status 2
-  --assets DIR        the assets directory (default: the one this build rendered)
+  --assets DIR        the assets directory (default: found beside the program)
   --help              this text
 An option's value is the next argument or follows '=' (--seed=7). Given twice, the last wins.
 The same script, seed and frame step give the same dump and WAV bytes.
