@@ -1,0 +1,70 @@
+# cmake -P script: installs BUILD_DIR into SCRATCH/prefix and checks what landed there and that it runs.
+# Inputs: BUILD_DIR, ASSETS_DIR (the build's assets tree), SCRATCH, SCRIPT, DESKTOP_FILE_VALIDATE (empty or
+# NOTFOUND: the entry is then not validated).
+cmake_minimum_required(VERSION 3.25)
+
+set(prefix "${SCRATCH}/prefix")
+set(work "${SCRATCH}/work")
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${work}")
+
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}${err}")
+endif()
+
+foreach(file bin/tunelet share/applications/tunelet.desktop share/icons/hicolor/scalable/apps/tunelet.svg)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "not installed: ${prefix}/${file}")
+  endif()
+endforeach()
+
+# share/tunelet holds exactly the tree the build assembled, fonts list included.
+file(GLOB_RECURSE built RELATIVE "${ASSETS_DIR}" "${ASSETS_DIR}/*")
+file(GLOB_RECURSE installed RELATIVE "${prefix}/share/tunelet" "${prefix}/share/tunelet/*")
+list(SORT built)
+list(SORT installed)
+if(NOT built STREQUAL installed)
+  message(FATAL_ERROR "${prefix}/share/tunelet differs from ${ASSETS_DIR}")
+endif()
+foreach(file fonts.list sprites/spBackdrop.svg Audio/Instruments/pianoc.wav)
+  if(NOT file IN_LIST installed)
+    message(FATAL_ERROR "missing from ${prefix}/share/tunelet: ${file}")
+  endif()
+endforeach()
+
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${prefix}/share/applications/tunelet.desktop"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # Hints are advice (several main categories is on purpose: both a game and a learning toy); warnings are not.
+  if(NOT rc EQUAL 0 OR "${out}${err}" MATCHES "(error|warning):")
+    message(FATAL_ERROR "desktop-file-validate (${rc}):\n${out}${err}")
+  endif()
+endif()
+
+# Run from a folder that is neither the prefix nor the build tree, with no --assets.
+execute_process(COMMAND "${prefix}/bin/tunelet" --headless --script "${SCRIPT}" --audio-out out.wav
+                WORKING_DIRECTORY "${work}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installed tunelet failed (${rc}):\n${out}${err}")
+endif()
+if(NOT EXISTS "${work}/out.wav")
+  message(FATAL_ERROR "installed tunelet wrote no ${work}/out.wav")
+endif()
+# A sounding note proves the samples were found: some byte after the 44-byte header is not zero.
+file(READ "${work}/out.wav" samples OFFSET 44 HEX)
+if(NOT samples MATCHES "[1-9a-f]")
+  message(FATAL_ERROR "${work}/out.wav is silent")
+endif()
+
+# With the installed assets moved away the program must still look in its prefix, not fall back to the
+# build tree it was made in.
+file(RENAME "${prefix}/share/tunelet" "${prefix}/share/tunelet-moved")
+execute_process(COMMAND "${prefix}/bin/tunelet" --headless --script "${SCRIPT}"
+                WORKING_DIRECTORY "${work}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(REAL_PATH "${prefix}" real_prefix)
+set(expected "tunelet: --assets: no such directory '${real_prefix}/share/tunelet'\n")
+if(NOT rc EQUAL 2 OR NOT err STREQUAL expected)
+  message(FATAL_ERROR "without share/tunelet: exit ${rc}, stderr:\n${err}expected:\n${expected}")
+endif()
