@@ -48,10 +48,16 @@ class SongsData : public Platform::Component {
   // The song field the current song is, or nullptr when none is chosen.
   static const char* CurrentSongName();
 
-  // Every song field with its name, in book order.
+  // The one table of the 26 tunes, in book order: the order the song panel lays out its buttons and tests a choice.
+  // Each tune's field and the field's name, its button's object name and title, the status text its choice writes,
+  // and whether that choice first asks for an interstitial.
   struct Entry {
     const Song* song;
     const char* name;
+    const char* control;
+    const char* title;  // short enough for one line of a button
+    const char* statusText;
+    bool interstitial;
   };
   static const Entry kBook[26];
 };

@@ -1,10 +1,11 @@
 #include "scene/song_panel.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <iterator>
 #include <string>
 
+#include "data/songs_data.hpp"
 #include "ui/panel_songs.hpp"
 
 namespace Quillmark::Tunelet {
@@ -12,15 +13,6 @@ namespace Quillmark::Tunelet {
 using namespace Platform;
 
 namespace {
-
-// The titles on the buttons, in book order: short enough to read on one line of a button.
-constexpr std::array<const char*, 26> kTitles = {
-    "Alouette",         "Amazing Grace",      "Auld Lang Syne", "Away In A Manger", "Brahms Lullaby",
-    "Danny Boy",        "Frere Jacques",      "Going Home",     "Happy Birthday",   "Hush Little Baby",
-    "Jingle Bells",     "Joy To The World",   "London Bridge",  "Mary's Lamb",      "Merry Christmas",
-    "Ode To Joy",       "O Holy Night",       "Oh Suzanna",     "Old Macdonald",    "When The Saints",
-    "Scarborough Fair", "Scotland The Brave", "Silent Night",   "Twinkle Twinkle",  "Yankee Doodle",
-    "My Sunshine"};
 
 // Nine columns by three rows fill the panel's 1280 x 220 with buttons of 132 x 64: about a finger's width on a
 // tablet, and every tune one tap away.
@@ -44,15 +36,16 @@ void BuildSongPanel(Object& panel, SpriteRef backdrop, SpriteRef button) {
   panel.AddComponent<Image>().sprite = std::move(backdrop);
 
   const Rect area = panel.WorldRect();
-  const int rows = (static_cast<int>(kTitles.size()) + kColumns - 1) / kColumns;
+  const auto& book = Data::SongsData::kBook;
+  const int rows = (static_cast<int>(std::size(book)) + kColumns - 1) / kColumns;
   // Whole layout pixels, the spare width split between the two sides.
   const float w = std::floor((area.w - 2 * kMargin - (kColumns - 1) * kGapX) / kColumns);
   const float h = std::floor((area.h - 2 * kTop - static_cast<float>(rows - 1) * kGapY) / static_cast<float>(rows));
   const float left = std::floor((area.w - kColumns * w - (kColumns - 1) * kGapX) / 2);
   const Ref<UI::PanelSongs> target = songs;
-  for (size_t i = 0; i < kTitles.size(); ++i) {
+  for (size_t i = 0; i < std::size(book); ++i) {
     const int col = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
-    Object& b = scene.CreateObject(UI::PanelSongs::kRows[i].control, &panel);
+    Object& b = scene.CreateObject(book[i].control, &panel);
     b.rect = Placement::Box(left + static_cast<float>(col) * (w + kGapX),
                             kTop + static_cast<float>(row) * (h + kGapY), w, h);
     b.AddComponent<Image>().sprite = button;
@@ -63,7 +56,7 @@ void BuildSongPanel(Object& panel, SpriteRef backdrop, SpriteRef button) {
     });
     Object& label = scene.CreateObject("label", &b);
     Text& text = label.AddComponent<Text>();
-    text.text = kTitles[i];
+    text.text = book[i].title;
     text.fontSize = FontFor(text.text, w);
     text.color = {0.2f, 0.2f, 0.3f, 0.9f};  // the panel makes them opaque when first shown
   }

@@ -11,35 +11,6 @@ namespace Quillmark::Tunelet::UI {
 
 using S = Data::SongsData;
 
-const PanelSongs::Row PanelSongs::kRows[26] = {
-    {"ButtonAlouette", &S::allouette, "Playing Alouette", false},
-    {"ButtonAmazingGrace", &S::amazingGrace, "Playing Amazing Grace", false},
-    {"ButtonAuldLangSyne", &S::auldLangSyne, "Playing Auld Lang Syne", false},
-    {"ButtonAwayInAManger", &S::awayInAManger, "Playing Away In A Manger", true},
-    {"ButtonBrahmsLullaby", &S::brahmsLullaby, "Playing Brahms Lullaby", false},
-    {"ButtonDannyBoy", &S::dannyBoy, "Playing Danny Boy", false},
-    {"ButtonFrereJacques", &S::frereJaques, "Playing Frere Jacques", false},
-    {"ButtonGoingHome", &S::goingHome, "Playing Going Home", false},
-    {"ButtonHappyBirthday", &S::happyBirthday, "Playing Happy Birthday", false},
-    {"ButtonHushLittleBaby", &S::hushLittleBaby, "Playing Hush Little Baby", true},
-    {"ButtonJingleBells", &S::jingleBells, "PlayingJingle Bells", false},
-    {"ButtonJoyToTheWorld", &S::joyToTheWorld, "Playing Joy To The World", false},
-    {"ButtonLondonBridge", &S::londonBridge, "Playing London Bridge Is Falling Down", false},
-    {"ButtonMaryHadALittleLamb", &S::maryHadALittleLamb, "Playing Mary Had A Little Lamb", false},
-    {"ButtonMerryChristmas", &S::merryChristmas, "Playing Merry Christmas", false},
-    {"ButtonOdeToJoy", &S::odeToJoy, "Playing Ode To Joy", false},
-    {"ButtonOHolyNight", &S::oHolyNight, "Playing O Holy Night", true},
-    {"ButtonOhSuzanna", &S::oHSuzanna, "Playing Oh Suzanna", false},
-    {"ButtonOldMacdonald", &S::oldMacdonald, "Playing Old Macdonald", false},
-    {"ButtonSaintsGoMarchingIn", &S::saintsGoMarchingIn, "Playing When The Saints Go Marching In", false},
-    {"ButtonScarboroughFair", &S::scarboroughFair, "Playing Scarborough Fair", false},
-    {"ButtonScotlandTheBrave", &S::scotlandTheBrave, "Playing Scotland The Brave", false},
-    {"ButtonSilentNight", &S::silentNight, "Playing Silent Night", true},
-    {"ButtonTwinkleStar", &S::twinkleStar, "Playing Twinkle Twinkle Little Star", false},
-    {"ButtonYankeeDoodle", &S::yankeeDoodle, "Playing Yankee Doodle", false},
-    {"ButtonYouAreMySunshine", &S::youAreMySunshine, "Playing You Are My Sunshine", false},
-};
-
 const char* SongPlayStatusName(PanelSongs::SongPlayStatus s) {
   return s == PanelSongs::SongPlayStatus::playing ? "playing" : "stopped";
 }
@@ -50,10 +21,10 @@ void PanelSongs::OnSceneStart() {
     Platform::Object* button = scene.Find(control);
     return button ? button->GetComponentInSubtree<Platform::Text>() : nullptr;
   };
-  const Platform::Text* first = label("ButtonAlouette");
+  const Platform::Text* first = label(S::kBook[0].control);
   if (!first) return;
   const Platform::Color opaque{first->color.r, first->color.g, first->color.b, 1.0f};
-  for (const Row& row : kRows) {
+  for (const S::Entry& row : S::kBook) {
     Platform::Text* text = label(row.control);
     if (!text) return;
     text->color = opaque;
@@ -65,7 +36,7 @@ void PanelSongs::SongsPress(const Platform::ObjectRef& go) {
   if (!fx) return;
   fx->PlayIconClick();
   if (const Platform::Object* pressed = go.get()) {
-    for (const Row& row : kRows) {
+    for (const S::Entry& row : S::kBook) {
       if (pressed->name() != row.control) continue;
       if (row.interstitial) AdManager::ShowInterstertialAd();
       TopPanel* top = topPanel.get();

@@ -40,15 +40,6 @@ class PanelSongs : public Platform::Component {
   // A tune button's click: `go` is the button's own object, told apart by its name.
   void SongsPress(const Platform::ObjectRef& go);
 
-  // One row per tune button, in book order: the order the choice tests them and the start step treats them.
-  struct Row {
-    const char* control;
-    const Data::SongsData::Song* song;
-    const char* statusText;
-    bool interstitial;  // asked for before the status text is written
-  };
-  static const Row kRows[26];
-
  private:
   void HiliteNoteForSongPlay(std::string_view note);
   Platform::Task EndOfSong();

@@ -2,6 +2,7 @@
 #include "data/songs_data.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "data/note_names.hpp"
@@ -62,9 +63,13 @@ void ExpectRun(const S::Song& song, size_t from, size_t count, const std::string
 
 class SongBookTest : public TuneletTest {};
 
-TEST_F(SongBookTest, EveryTuneHasItsLengthAndEnds) {
+TEST_F(SongBookTest, EveryTuneHasItsLengthAndEndsInBookOrder) {
+  ASSERT_EQ(std::size(S::kBook), std::size(kTunes));
   size_t total = 0;
-  for (const TuneCase& t : kTunes) {
+  for (size_t i = 0; i < std::size(kTunes); ++i) {
+    const TuneCase& t = kTunes[i];
+    EXPECT_EQ(S::kBook[i].song, t.song) << t.field;
+    EXPECT_STREQ(S::kBook[i].name, t.field);
     ASSERT_EQ(t.song->size(), t.length) << t.field;
     EXPECT_EQ(t.song->front(), t.first) << t.field;
     EXPECT_EQ(t.song->back(), t.last) << t.field;

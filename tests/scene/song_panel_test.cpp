@@ -23,7 +23,7 @@ TEST_F(SongPanelLayout, EveryTuneIsOneTapAwayAndTheKeyboardStaysClear) {
   const Platform::Rect keyboard = Obj("panelNotes").WorldRect();
   const Platform::Rect panel = Obj("panelSongs").WorldRect();
   std::vector<Platform::Rect> placed;
-  for (const auto& row : UI::PanelSongs::kRows) {
+  for (const auto& row : Data::SongsData::kBook) {
     Platform::Object& b = Obj(row.control);
     ASSERT_EQ(b.parent(), &Obj("panelSongs")) << row.control;
     const Platform::Rect r = b.WorldRect();

@@ -17,38 +17,48 @@ struct TuneRow {
   const char* control;
   const S::Song* song;
   const char* field;
+  const char* title;
   const char* status;
   bool interstitial;
 };
 const TuneRow kTuneRows[26] = {
-    {"ButtonAlouette", &S::allouette, "allouette", "Playing Alouette", false},
-    {"ButtonAmazingGrace", &S::amazingGrace, "amazingGrace", "Playing Amazing Grace", false},
-    {"ButtonAuldLangSyne", &S::auldLangSyne, "auldLangSyne", "Playing Auld Lang Syne", false},
-    {"ButtonAwayInAManger", &S::awayInAManger, "awayInAManger", "Playing Away In A Manger", true},
-    {"ButtonBrahmsLullaby", &S::brahmsLullaby, "brahmsLullaby", "Playing Brahms Lullaby", false},
-    {"ButtonDannyBoy", &S::dannyBoy, "dannyBoy", "Playing Danny Boy", false},
-    {"ButtonFrereJacques", &S::frereJaques, "frereJaques", "Playing Frere Jacques", false},
-    {"ButtonGoingHome", &S::goingHome, "goingHome", "Playing Going Home", false},
-    {"ButtonHappyBirthday", &S::happyBirthday, "happyBirthday", "Playing Happy Birthday", false},
-    {"ButtonHushLittleBaby", &S::hushLittleBaby, "hushLittleBaby", "Playing Hush Little Baby", true},
-    {"ButtonJingleBells", &S::jingleBells, "jingleBells", "PlayingJingle Bells", false},
-    {"ButtonJoyToTheWorld", &S::joyToTheWorld, "joyToTheWorld", "Playing Joy To The World", false},
-    {"ButtonLondonBridge", &S::londonBridge, "londonBridge", "Playing London Bridge Is Falling Down", false},
-    {"ButtonMaryHadALittleLamb", &S::maryHadALittleLamb, "maryHadALittleLamb", "Playing Mary Had A Little Lamb",
+    {"ButtonAlouette", &S::allouette, "allouette", "Alouette", "Playing Alouette", false},
+    {"ButtonAmazingGrace", &S::amazingGrace, "amazingGrace", "Amazing Grace", "Playing Amazing Grace", false},
+    {"ButtonAuldLangSyne", &S::auldLangSyne, "auldLangSyne", "Auld Lang Syne", "Playing Auld Lang Syne", false},
+    {"ButtonAwayInAManger", &S::awayInAManger, "awayInAManger", "Away In A Manger", "Playing Away In A Manger",
+     true},
+    {"ButtonBrahmsLullaby", &S::brahmsLullaby, "brahmsLullaby", "Brahms Lullaby", "Playing Brahms Lullaby", false},
+    {"ButtonDannyBoy", &S::dannyBoy, "dannyBoy", "Danny Boy", "Playing Danny Boy", false},
+    {"ButtonFrereJacques", &S::frereJaques, "frereJaques", "Frere Jacques", "Playing Frere Jacques", false},
+    {"ButtonGoingHome", &S::goingHome, "goingHome", "Going Home", "Playing Going Home", false},
+    {"ButtonHappyBirthday", &S::happyBirthday, "happyBirthday", "Happy Birthday", "Playing Happy Birthday", false},
+    {"ButtonHushLittleBaby", &S::hushLittleBaby, "hushLittleBaby", "Hush Little Baby", "Playing Hush Little Baby",
+     true},
+    {"ButtonJingleBells", &S::jingleBells, "jingleBells", "Jingle Bells", "PlayingJingle Bells", false},
+    {"ButtonJoyToTheWorld", &S::joyToTheWorld, "joyToTheWorld", "Joy To The World", "Playing Joy To The World",
      false},
-    {"ButtonMerryChristmas", &S::merryChristmas, "merryChristmas", "Playing Merry Christmas", false},
-    {"ButtonOdeToJoy", &S::odeToJoy, "odeToJoy", "Playing Ode To Joy", false},
-    {"ButtonOHolyNight", &S::oHolyNight, "oHolyNight", "Playing O Holy Night", true},
-    {"ButtonOhSuzanna", &S::oHSuzanna, "oHSuzanna", "Playing Oh Suzanna", false},
-    {"ButtonOldMacdonald", &S::oldMacdonald, "oldMacdonald", "Playing Old Macdonald", false},
-    {"ButtonSaintsGoMarchingIn", &S::saintsGoMarchingIn, "saintsGoMarchingIn",
+    {"ButtonLondonBridge", &S::londonBridge, "londonBridge", "London Bridge",
+     "Playing London Bridge Is Falling Down", false},
+    {"ButtonMaryHadALittleLamb", &S::maryHadALittleLamb, "maryHadALittleLamb", "Mary's Lamb",
+     "Playing Mary Had A Little Lamb", false},
+    {"ButtonMerryChristmas", &S::merryChristmas, "merryChristmas", "Merry Christmas", "Playing Merry Christmas",
+     false},
+    {"ButtonOdeToJoy", &S::odeToJoy, "odeToJoy", "Ode To Joy", "Playing Ode To Joy", false},
+    {"ButtonOHolyNight", &S::oHolyNight, "oHolyNight", "O Holy Night", "Playing O Holy Night", true},
+    {"ButtonOhSuzanna", &S::oHSuzanna, "oHSuzanna", "Oh Suzanna", "Playing Oh Suzanna", false},
+    {"ButtonOldMacdonald", &S::oldMacdonald, "oldMacdonald", "Old Macdonald", "Playing Old Macdonald", false},
+    {"ButtonSaintsGoMarchingIn", &S::saintsGoMarchingIn, "saintsGoMarchingIn", "When The Saints",
      "Playing When The Saints Go Marching In", false},
-    {"ButtonScarboroughFair", &S::scarboroughFair, "scarboroughFair", "Playing Scarborough Fair", false},
-    {"ButtonScotlandTheBrave", &S::scotlandTheBrave, "scotlandTheBrave", "Playing Scotland The Brave", false},
-    {"ButtonSilentNight", &S::silentNight, "silentNight", "Playing Silent Night", true},
-    {"ButtonTwinkleStar", &S::twinkleStar, "twinkleStar", "Playing Twinkle Twinkle Little Star", false},
-    {"ButtonYankeeDoodle", &S::yankeeDoodle, "yankeeDoodle", "Playing Yankee Doodle", false},
-    {"ButtonYouAreMySunshine", &S::youAreMySunshine, "youAreMySunshine", "Playing You Are My Sunshine", false},
+    {"ButtonScarboroughFair", &S::scarboroughFair, "scarboroughFair", "Scarborough Fair",
+     "Playing Scarborough Fair", false},
+    {"ButtonScotlandTheBrave", &S::scotlandTheBrave, "scotlandTheBrave", "Scotland The Brave",
+     "Playing Scotland The Brave", false},
+    {"ButtonSilentNight", &S::silentNight, "silentNight", "Silent Night", "Playing Silent Night", true},
+    {"ButtonTwinkleStar", &S::twinkleStar, "twinkleStar", "Twinkle Twinkle", "Playing Twinkle Twinkle Little Star",
+     false},
+    {"ButtonYankeeDoodle", &S::yankeeDoodle, "yankeeDoodle", "Yankee Doodle", "Playing Yankee Doodle", false},
+    {"ButtonYouAreMySunshine", &S::youAreMySunshine, "youAreMySunshine", "My Sunshine",
+     "Playing You Are My Sunshine", false},
 };
 
 struct KeyCase {
@@ -60,7 +70,8 @@ constexpr KeyCase kKeys[8] = {{"noteC1", "C", "C1"}, {"noteD", "D", "D"},   {"no
                               {"noteF", "F", "F"},   {"noteG", "G", "G"},   {"noteA", "A", "A"},
                               {"noteB", "B", "B"},   {"noteC2", "C2", "C2"}};
 const KeyCase& KeyOf(const std::string& note) {
-  return *std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyCase& k) { return note == k.note; });
+  return *std::find_if(std::begin(kKeys), std::end(kKeys),
+                       [&](const KeyCase& k) { return note == k.note; });
 }
 
 constexpr int kFramesPerSecond = 64;
@@ -138,6 +149,7 @@ TEST_P(TuneButtons, AChildPlaysTheWholeTuneKeyByKey) {
   EXPECT_EQ(Status(), r.status);
   EXPECT_EQ(S::CurrentSong, r.song) << "the book's own sequence, not a copy";
   EXPECT_STREQ(S::CurrentSongName(), r.field);
+  EXPECT_EQ(Obj(r.control).GetComponentInSubtree<Platform::Text>()->text, r.title);
 
   for (size_t i = 0; i < r.song->size(); ++i) {
     PlayNote((*r.song)[i], std::string(r.field) + " note " + std::to_string(i));
