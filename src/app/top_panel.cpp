@@ -20,18 +20,6 @@ bool SetSprite(const Platform::ObjectRef& button, const Platform::SpriteRef& spr
   image->sprite = sprite;
   return true;
 }
-
-// Random play presses and releases keys the way a mouse does, so a finger on the screen holds it off.
-struct RandomKey {
-  void (PanelNotes::*down)();
-  void (PanelNotes::*up)();
-};
-constexpr RandomKey kRandomKeys[kKeyCount] = {
-    {&PanelNotes::NoteC1Down, &PanelNotes::NoteC1Up}, {&PanelNotes::NoteDDown, &PanelNotes::NoteDUp},
-    {&PanelNotes::NoteEDown, &PanelNotes::NoteEUp},   {&PanelNotes::NoteFDown, &PanelNotes::NoteFUp},
-    {&PanelNotes::NoteGDown, &PanelNotes::NoteGUp},   {&PanelNotes::NoteADown, &PanelNotes::NoteAUp},
-    {&PanelNotes::NoteBDown, &PanelNotes::NoteBUp},   {&PanelNotes::NoteC2Down, &PanelNotes::NoteC2Up},
-};
 }  // namespace
 
 const char* GameModeName(TopPanel::GameMode mode) {
@@ -129,15 +117,15 @@ void TopPanel::OnFrame() {
   PanelNotes* keys = panelNotes.get();
   if (!lastNotePlayed.empty()) {
     if (!keys) return;
-    const int last = KeyIndex(lastNotePlayed);
-    if (last >= 0) (keys->*kRandomKeys[last].up)();
+    // Random play presses and releases keys the way a mouse does, so a finger on the screen holds it off.
+    if (const PanelNotes::Key* last = PanelNotes::KeyFor(lastNotePlayed)) (keys->*last->onUp)();
   }
   // The new interval replaces the timer: what the frame overshot is not carried over.
   timeBetweenNotes = host.random().Range(0.125f, 1.0f);
-  const int key = host.random().Range(0, kKeyCount);
+  const PanelNotes::Key& key = PanelNotes::kKeys[host.random().Range(0, kKeyCount)];
   if (!keys) return;
-  (keys->*kRandomKeys[key].down)();
-  lastNotePlayed = kNoteNames[key];
+  (keys->*key.onDown)();
+  lastNotePlayed = key.note->name;
 }
 
 }  // namespace Quillmark::Tunelet::UI

@@ -1,16 +1,11 @@
 #include "audio/instrument_notes.hpp"
 
-#include <array>
 #include <string>
 
 #include "data/note_names.hpp"
 #include "platform/host.hpp"
 
 namespace Quillmark::Tunelet::Audio {
-
-namespace {
-constexpr std::array<std::string_view, kKeyCount> kSuffixes = {"c", "d", "e", "f", "g", "a", "b", "c2"};
-}
 
 void InstrumentNotes::OnCreate() { musicnote.assign(kKeyCount, nullptr); }
 
@@ -20,7 +15,7 @@ void InstrumentNotes::Load(std::string_view prefix) {
   for (int slot = 0; slot < kKeyCount; ++slot) {
     std::string path = "Audio/Instruments/";
     path += prefix;
-    path += kSuffixes[slot];
+    path += kNotes[slot].sampleSuffix;
     musicnote[slot] = store.LoadAudioClip(path);
   }
 }

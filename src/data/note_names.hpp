@@ -7,12 +7,34 @@
 namespace Quillmark::Tunelet {
 
 inline constexpr int kKeyCount = 8;
-inline constexpr std::array<std::string_view, kKeyCount> kNoteNames = {"C", "D", "E", "F", "G", "A", "B", "C2"};
 
-// Key index 0..7 of a note name, or -1 when the text is none of the eight.
+// One row a note, C up to the upper C: its name and the ending of its sample's file name.
+struct Note {
+  std::string_view name;
+  std::string_view sampleSuffix;
+};
+inline constexpr std::array<Note, kKeyCount> kNotes = {{
+    {"C", "c"},
+    {"D", "d"},
+    {"E", "e"},
+    {"F", "f"},
+    {"G", "g"},
+    {"A", "a"},
+    {"B", "b"},
+    {"C2", "c2"},
+}};
+
+// The names alone, taken from kNotes, for readers that only list or index names.
+inline constexpr std::array<std::string_view, kKeyCount> kNoteNames = [] {
+  std::array<std::string_view, kKeyCount> names{};
+  for (int i = 0; i < kKeyCount; ++i) names[i] = kNotes[i].name;
+  return names;
+}();
+
+// Index 0..7 of a note name in kNotes, or -1 when the text is none of the eight.
 constexpr int KeyIndex(std::string_view note) {
   for (int i = 0; i < kKeyCount; ++i)
-    if (kNoteNames[i] == note) return i;
+    if (kNotes[i].name == note) return i;
   return -1;
 }
 

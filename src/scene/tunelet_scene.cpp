@@ -1,6 +1,7 @@
 #include "scene/tunelet_scene.hpp"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 #include "ads/ad_manager.hpp"
@@ -83,8 +84,6 @@ constexpr std::array<InstrumentLook, 16> kInstrumentLooks = {{{"steeldrum", "Ste
                                                               {"banjo", "Banjo"},
                                                               {"recorder", "Recorder"},
                                                               {"xylophone", "Xylophone"}}};
-
-constexpr std::array<const char*, 8> kKeyFieldStems = {"C1", "D", "E", "F", "G", "A", "B", "C2"};
 
 }  // namespace
 
@@ -202,40 +201,25 @@ SceneRefs BuildScene(Host& host) {
     // Keyboard: eight keys with gaps between them.
     Object& keyboard = Box(scene, "panelNotes", canvas, 0, 350, kReferenceWidth, 450);
     auto& panelNotes = keyboard.AddComponent<UI::PanelNotes>();
-    using KeyOp = void (UI::PanelNotes::*)();
-    struct KeyOps {
-      KeyOp enter, exit, down, up;
-    };
-    using PN = UI::PanelNotes;
-    const KeyOps ops[8] = {
-        {&PN::NoteC1Enter, &PN::NoteC1Exit, &PN::NoteC1Down, &PN::NoteC1Up},
-        {&PN::NoteDEnter, &PN::NoteDExit, &PN::NoteDDown, &PN::NoteDUp},
-        {&PN::NoteEEnter, &PN::NoteEExit, &PN::NoteEDown, &PN::NoteEUp},
-        {&PN::NoteFEnter, &PN::NoteFExit, &PN::NoteFDown, &PN::NoteFUp},
-        {&PN::NoteGEnter, &PN::NoteGExit, &PN::NoteGDown, &PN::NoteGUp},
-        {&PN::NoteAEnter, &PN::NoteAExit, &PN::NoteADown, &PN::NoteAUp},
-        {&PN::NoteBEnter, &PN::NoteBExit, &PN::NoteBDown, &PN::NoteBUp},
-        {&PN::NoteC2Enter, &PN::NoteC2Exit, &PN::NoteC2Down, &PN::NoteC2Up},
-    };
     const Ref<UI::PanelNotes> keysRef = panelNotes;
-    auto bind = [keysRef](KeyOp op) {
+    auto bind = [keysRef](UI::PanelNotes::KeyOp op) {
       return [keysRef, op] {
         if (auto* p = keysRef.get()) (p->*op)();
       };
     };
-    for (int i = 0; i < 8; ++i) {
-      const std::string stem = kKeyFieldStems[i];
-      Object& key = Box(scene, "note" + stem, &keyboard, 20.0f + i * 155.0f, 20, 145, 410);
-      const auto& fields = UI::PanelNotes::kKeys[i];
+    for (size_t i = 0; i < std::size(UI::PanelNotes::kKeys); ++i) {
+      const UI::PanelNotes::Key& fields = UI::PanelNotes::kKeys[i];
+      const std::string stem(fields.stem);
+      Object& key = Box(scene, "note" + stem, &keyboard, 20.0f + static_cast<float>(i) * 155.0f, 20, 145, 410);
       panelNotes.*fields.normal = sprite("spNote" + stem, kKeyWhite);
       panelNotes.*fields.down = sprite("spNote" + stem + "down", kKeyDown);
       panelNotes.*fields.hilite = sprite("spNoteHilite" + stem, kKeyHilite);
       key.AddComponent<Image>().sprite = panelNotes.*fields.normal;
       auto& events = key.AddComponent<PointerEvents>();
-      events.onEnter.push_back(bind(ops[i].enter));
-      events.onExit.push_back(bind(ops[i].exit));
-      events.onDown.push_back(bind(ops[i].down));
-      events.onUp.push_back(bind(ops[i].up));
+      events.onEnter.push_back(bind(fields.onEnter));
+      events.onExit.push_back(bind(fields.onExit));
+      events.onDown.push_back(bind(fields.onDown));
+      events.onUp.push_back(bind(fields.onUp));
       panelNotes.*fields.object = key;
     }
 

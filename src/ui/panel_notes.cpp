@@ -1,7 +1,6 @@
 #include "ui/panel_notes.hpp"
 
 #include "audio/play_notes.hpp"
-#include "data/note_names.hpp"
 #include "data/songs_data.hpp"
 #include "platform/host.hpp"
 #include "ui/instruments_panel.hpp"
@@ -11,67 +10,83 @@ namespace Quillmark::Tunelet::UI {
 
 using Platform::Image;
 
-const PanelNotes::KeyFields PanelNotes::kKeys[8] = {
-    {&PanelNotes::noteC1, &PanelNotes::spNoteC1, &PanelNotes::spNoteC1down, &PanelNotes::spNoteHiliteC1},
-    {&PanelNotes::noteD, &PanelNotes::spNoteD, &PanelNotes::spNoteDdown, &PanelNotes::spNoteHiliteD},
-    {&PanelNotes::noteE, &PanelNotes::spNoteE, &PanelNotes::spNoteEdown, &PanelNotes::spNoteHiliteE},
-    {&PanelNotes::noteF, &PanelNotes::spNoteF, &PanelNotes::spNoteFdown, &PanelNotes::spNoteHiliteF},
-    {&PanelNotes::noteG, &PanelNotes::spNoteG, &PanelNotes::spNoteGdown, &PanelNotes::spNoteHiliteG},
-    {&PanelNotes::noteA, &PanelNotes::spNoteA, &PanelNotes::spNoteAdown, &PanelNotes::spNoteHiliteA},
-    {&PanelNotes::noteB, &PanelNotes::spNoteB, &PanelNotes::spNoteBdown, &PanelNotes::spNoteHiliteB},
-    {&PanelNotes::noteC2, &PanelNotes::spNoteC2, &PanelNotes::spNoteC2down, &PanelNotes::spNoteHiliteC2},
+using PN = PanelNotes;
+
+const PanelNotes::Key PanelNotes::kKeys[kKeyCount] = {
+    {&kNotes[0], "C1", 'a', &PN::noteC1, &PN::spNoteC1, &PN::spNoteC1down, &PN::spNoteHiliteC1, &PN::NoteC1Enter,
+     &PN::NoteC1Exit, &PN::NoteC1Down, &PN::NoteC1Up, &PN::NoteC1Play, &PN::NoteC1Release},
+    {&kNotes[1], "D", 's', &PN::noteD, &PN::spNoteD, &PN::spNoteDdown, &PN::spNoteHiliteD, &PN::NoteDEnter,
+     &PN::NoteDExit, &PN::NoteDDown, &PN::NoteDUp, &PN::NoteDPlay, &PN::NoteDRelease},
+    {&kNotes[2], "E", 'd', &PN::noteE, &PN::spNoteE, &PN::spNoteEdown, &PN::spNoteHiliteE, &PN::NoteEEnter,
+     &PN::NoteEExit, &PN::NoteEDown, &PN::NoteEUp, &PN::NoteEPlay, &PN::NoteERelease},
+    {&kNotes[3], "F", 'f', &PN::noteF, &PN::spNoteF, &PN::spNoteFdown, &PN::spNoteHiliteF, &PN::NoteFEnter,
+     &PN::NoteFExit, &PN::NoteFDown, &PN::NoteFUp, &PN::NoteFPlay, &PN::NoteFRelease},
+    {&kNotes[4], "G", 'g', &PN::noteG, &PN::spNoteG, &PN::spNoteGdown, &PN::spNoteHiliteG, &PN::NoteGEnter,
+     &PN::NoteGExit, &PN::NoteGDown, &PN::NoteGUp, &PN::NoteGPlay, &PN::NoteGRelease},
+    {&kNotes[5], "A", 'h', &PN::noteA, &PN::spNoteA, &PN::spNoteAdown, &PN::spNoteHiliteA, &PN::NoteAEnter,
+     &PN::NoteAExit, &PN::NoteADown, &PN::NoteAUp, &PN::NoteAPlay, &PN::NoteARelease},
+    {&kNotes[6], "B", 'j', &PN::noteB, &PN::spNoteB, &PN::spNoteBdown, &PN::spNoteHiliteB, &PN::NoteBEnter,
+     &PN::NoteBExit, &PN::NoteBDown, &PN::NoteBUp, &PN::NoteBPlay, &PN::NoteBRelease},
+    {&kNotes[7], "C2", 'k', &PN::noteC2, &PN::spNoteC2, &PN::spNoteC2down, &PN::spNoteHiliteC2, &PN::NoteC2Enter,
+     &PN::NoteC2Exit, &PN::NoteC2Down, &PN::NoteC2Up, &PN::NoteC2Play, &PN::NoteC2Release},
 };
 
-// Key 1, note "C".
+const PanelNotes::Key* PanelNotes::KeyFor(std::string_view note) {
+  for (const Key& key : kKeys)
+    if (key.note->name == note) return &key;
+  return nullptr;
+}
+
+// Key 1.
 void PanelNotes::NoteC1Enter() { Enter(0); }
 void PanelNotes::NoteC1Exit() { Exit(0); }
 void PanelNotes::NoteC1Down() { Down(0); }
 void PanelNotes::NoteC1Up() { Up(0); }
 void PanelNotes::NoteC1Play() { Play(0); }
 void PanelNotes::NoteC1Release() { Release(0); }
-// Key 2, note "D".
+// Key 2.
 void PanelNotes::NoteDEnter() { Enter(1); }
 void PanelNotes::NoteDExit() { Exit(1); }
 void PanelNotes::NoteDDown() { Down(1); }
 void PanelNotes::NoteDUp() { Up(1); }
 void PanelNotes::NoteDPlay() { Play(1); }
 void PanelNotes::NoteDRelease() { Release(1); }
-// Key 3, note "E".
+// Key 3.
 void PanelNotes::NoteEEnter() { Enter(2); }
 void PanelNotes::NoteEExit() { Exit(2); }
 void PanelNotes::NoteEDown() { Down(2); }
 void PanelNotes::NoteEUp() { Up(2); }
 void PanelNotes::NoteEPlay() { Play(2); }
 void PanelNotes::NoteERelease() { Release(2); }
-// Key 4, note "F".
+// Key 4.
 void PanelNotes::NoteFEnter() { Enter(3); }
 void PanelNotes::NoteFExit() { Exit(3); }
 void PanelNotes::NoteFDown() { Down(3); }
 void PanelNotes::NoteFUp() { Up(3); }
 void PanelNotes::NoteFPlay() { Play(3); }
 void PanelNotes::NoteFRelease() { Release(3); }
-// Key 5, note "G".
+// Key 5.
 void PanelNotes::NoteGEnter() { Enter(4); }
 void PanelNotes::NoteGExit() { Exit(4); }
 void PanelNotes::NoteGDown() { Down(4); }
 void PanelNotes::NoteGUp() { Up(4); }
 void PanelNotes::NoteGPlay() { Play(4); }
 void PanelNotes::NoteGRelease() { Release(4); }
-// Key 6, note "A".
+// Key 6.
 void PanelNotes::NoteAEnter() { Enter(5); }
 void PanelNotes::NoteAExit() { Exit(5); }
 void PanelNotes::NoteADown() { Down(5); }
 void PanelNotes::NoteAUp() { Up(5); }
 void PanelNotes::NoteAPlay() { Play(5); }
 void PanelNotes::NoteARelease() { Release(5); }
-// Key 7, note "B".
+// Key 7.
 void PanelNotes::NoteBEnter() { Enter(6); }
 void PanelNotes::NoteBExit() { Exit(6); }
 void PanelNotes::NoteBDown() { Down(6); }
 void PanelNotes::NoteBUp() { Up(6); }
 void PanelNotes::NoteBPlay() { Play(6); }
 void PanelNotes::NoteBRelease() { Release(6); }
-// Key 8, note "C2".
+// Key 8.
 void PanelNotes::NoteC2Enter() { Enter(7); }
 void PanelNotes::NoteC2Exit() { Exit(7); }
 void PanelNotes::NoteC2Down() { Down(7); }
@@ -80,14 +95,7 @@ void PanelNotes::NoteC2Play() { Play(7); }
 void PanelNotes::NoteC2Release() { Release(7); }
 
 void PanelNotes::ResetNotes() {
-  NoteC1Release();
-  NoteDRelease();
-  NoteERelease();
-  NoteFRelease();
-  NoteGRelease();
-  NoteARelease();
-  NoteBRelease();
-  NoteC2Release();
+  for (const Key& key : kKeys) (this->*key.release)();
 }
 
 bool PanelNotes::PointerActive() const {
@@ -120,7 +128,7 @@ bool PanelNotes::LetThrough(int key) const {
   // The expected note is the one lit last; before the first lighting there is none and every key waits.
   const int32_t lit = songs->SongPlayptr - 1;
   if (!song || lit < 0 || static_cast<size_t>(lit) >= song->size()) return false;
-  return (*song)[static_cast<size_t>(lit)] == kNoteNames[key];
+  return (*song)[static_cast<size_t>(lit)] == kKeys[key].note->name;
 }
 
 Image* PanelNotes::KeyImage(int key) const {
@@ -133,7 +141,7 @@ void PanelNotes::Play(int key) {
   Image* image = KeyImage(key);
   if (!image) return;
   image->sprite = this->*kKeys[key].down;
-  PlayNote(kNoteNames[key]);
+  PlayNote(kKeys[key].note->name);
 }
 
 void PanelNotes::Release(int key) {
@@ -141,7 +149,7 @@ void PanelNotes::Release(int key) {
   Image* image = KeyImage(key);
   if (!image) return;
   image->sprite = this->*kKeys[key].normal;
-  ReleaseNote(kNoteNames[key]);
+  ReleaseNote(kKeys[key].note->name);
   if (PanelSongs* songs = panelSongs.get()) songs->stepthru = true;
 }
 

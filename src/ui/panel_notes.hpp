@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "data/note_names.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 
@@ -49,14 +50,24 @@ class PanelNotes : public Platform::Component {
   // Releases every key once, in key order.
   void ResetNotes();
 
-  // The key's fields by key index, for the panels that light keys.
-  struct KeyFields {
+  // The one table of the eight keys, C to C2: what each key sounds, how the scene names it ("note" + stem; sprites
+  // "spNote" + stem, "spNote" + stem + "down", "spNoteHilite" + stem), the computer key that plays it (the home row
+  // by position), its fields and its operations.
+  using KeyOp = void (PanelNotes::*)();
+  struct Key {
+    const Note* note;  // its row of kNotes
+    std::string_view stem;
+    char computerKey;
     Platform::ObjectRef PanelNotes::*object;
     Platform::SpriteRef PanelNotes::*normal;
     Platform::SpriteRef PanelNotes::*down;
     Platform::SpriteRef PanelNotes::*hilite;
+    KeyOp onEnter, onExit, onDown, onUp, play, release;
   };
-  static const KeyFields kKeys[8];
+  static const Key kKeys[kKeyCount];
+
+  // The key that sounds `note`, or nullptr when the text is none of the eight note names.
+  static const Key* KeyFor(std::string_view note);
 
  private:
   void Enter(int key);

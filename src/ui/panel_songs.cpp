@@ -3,7 +3,6 @@
 #include "ads/ad_manager.hpp"
 #include "app/top_panel.hpp"
 #include "audio/audio_effects.hpp"
-#include "data/note_names.hpp"
 #include "platform/ui.hpp"
 #include "ui/panel_notes.hpp"
 
@@ -80,19 +79,19 @@ double PanelSongs::NextFrameWanted() const {
 void PanelSongs::HiliteNoteForSongPlay(std::string_view note) {
   const PanelNotes* keys = panelNotes.get();
   if (!keys) return;
-  const auto image = [keys](int key) -> Platform::Image* {
-    Platform::Object* o = (keys->*PanelNotes::kKeys[key].object).get();
+  const auto image = [keys](const PanelNotes::Key& key) -> Platform::Image* {
+    Platform::Object* o = (keys->*key.object).get();
     return o ? o->GetComponent<Platform::Image>() : nullptr;
   };
-  for (int key = 0; key < kKeyCount; ++key) {
+  for (const PanelNotes::Key& key : PanelNotes::kKeys) {
     Platform::Image* img = image(key);
     if (!img) return;
-    img->sprite = keys->*PanelNotes::kKeys[key].normal;
+    img->sprite = keys->*key.normal;
   }
   if (note.empty()) return;
-  const int key = KeyIndex(note);
-  if (key < 0) return;
-  if (Platform::Image* img = image(key)) img->sprite = keys->*PanelNotes::kKeys[key].hilite;
+  const PanelNotes::Key* key = PanelNotes::KeyFor(note);
+  if (!key) return;
+  if (Platform::Image* img = image(*key)) img->sprite = keys->*key->hilite;
 }
 
 Platform::Task PanelSongs::EndOfSong() {

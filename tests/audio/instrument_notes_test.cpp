@@ -22,13 +22,13 @@ struct BankCase {
 class BankLoads : public TuneletTest, public ::testing::WithParamInterface<BankCase> {};
 
 TEST_P(BankLoads, FillEverySlotFromTheInstrumentsPaths) {
-  static constexpr const char* kSuffixes[8] = {"c", "d", "e", "f", "g", "a", "b", "c2"};
   Audio::InstrumentNotes& bank = *refs.instrumentNotes;
   (bank.*GetParam().load)();
   ASSERT_EQ(bank.musicnote.size(), 8u);
   for (int slot = 0; slot < 8; ++slot) {
     ASSERT_NE(bank.musicnote[slot], nullptr) << slot;
-    EXPECT_EQ(bank.musicnote[slot]->name, std::string("Audio/Instruments/") + GetParam().prefix + kSuffixes[slot]);
+    EXPECT_EQ(bank.musicnote[slot]->name,
+              std::string("Audio/Instruments/") + GetParam().prefix + kKeyCases[slot].sampleSuffix);
   }
   const auto first = bank.musicnote;
   (bank.*GetParam().load)();

@@ -24,6 +24,20 @@ namespace Quillmark::Tunelet::Testing {
 // 64 frames a second: frame times are exact in binary, so fade arithmetic can be checked to the frame.
 inline constexpr double kFrame = 1.0 / 64;
 
+// The eight keys as a child and a script see them, C to C2: written out here so the tests do not read the key
+// table they check.
+struct KeyCase {
+  const char* object;
+  const char* note;
+  const char* stem;  // of the sprite names
+  char computerKey;
+  const char* sampleSuffix;
+};
+inline constexpr KeyCase kKeyCases[8] = {{"noteC1", "C", "C1", 'a', "c"}, {"noteD", "D", "D", 's', "d"},
+                                         {"noteE", "E", "E", 'd', "e"},   {"noteF", "F", "F", 'f', "f"},
+                                         {"noteG", "G", "G", 'g', "g"},   {"noteA", "A", "A", 'h', "a"},
+                                         {"noteB", "B", "B", 'j', "b"},   {"noteC2", "C2", "C2", 'k', "c2"}};
+
 class TuneletTest : public ::testing::Test {
  protected:
   TuneletTest() : headless_(TUNELET_TEST_ASSETS, 7, kFrame) {

@@ -1,21 +1,14 @@
 // The keyboard: pointer events press and release keys, the song-play gate, fade lengths and the reset.
 #include "ui/panel_notes.hpp"
 
+#include <algorithm>
+
 #include "support/tunelet_fixture.hpp"
 
 namespace Quillmark::Tunelet::Testing {
 namespace {
 
 using Status = UI::PanelSongs::SongPlayStatus;
-
-struct KeyCase {
-  const char* object;
-  const char* note;
-  const char* sprite;  // stem of the sprite names
-};
-constexpr KeyCase kKeys[8] = {{"noteC1", "C", "C1"}, {"noteD", "D", "D"},   {"noteE", "E", "E"},
-                              {"noteF", "F", "F"},   {"noteG", "G", "G"},   {"noteA", "A", "A"},
-                              {"noteB", "B", "B"},   {"noteC2", "C2", "C2"}};
 
 class KeyboardKeys : public TuneletTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -24,18 +17,51 @@ TEST_P(KeyboardKeys, AMouseClickPressesAndReleasesTheKeyFreely) {
   refs.panelSongs->stepthru = false;
   MouseDown(k.object);
   Step();
-  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.sprite + "down");
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem + "down");
   ASSERT_EQ(Voices(k.note).size(), 1u);
   EXPECT_EQ(Voices().size(), 1u);
   MouseUp(k.object);
   Step();
-  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.sprite);
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
   EXPECT_TRUE(refs.panelSongs->stepthru);
   Step();  // a fade's first step leaves the volume as it was
   EXPECT_LT(Volume(Voices(k.note).at(0)), 1.0f) << "the voice fades";
 }
 
-INSTANTIATE_TEST_SUITE_P(EightKeys, KeyboardKeys, ::testing::ValuesIn(kKeys),
+// The key's row, in its place in the key order, names its note, stem, computer key and field, and its six
+// operations act on this key alone: a finger's enter and exit, and the direct press and release.
+TEST_P(KeyboardKeys, ItsRowInTheKeyTableNamesItAndItsOperationsActOnIt) {
+  const KeyCase& k = GetParam();
+  const auto* const place = std::find_if(std::begin(kKeyCases), std::end(kKeyCases),
+                                         [&](const KeyCase& c) { return std::string(c.object) == k.object; });
+  const UI::PanelNotes::Key& row = UI::PanelNotes::kKeys[place - std::begin(kKeyCases)];
+  EXPECT_EQ(UI::PanelNotes::KeyFor(k.note), &row);
+  EXPECT_EQ(row.note->name, k.note);
+  EXPECT_EQ(row.stem, k.stem);
+  EXPECT_EQ(row.computerKey, k.computerKey);
+  UI::PanelNotes& keys = *refs.panelNotes;
+  EXPECT_EQ((keys.*row.object).get(), &Obj(k.object));
+  EXPECT_EQ((keys.*row.hilite)->name, std::string("spNoteHilite") + k.stem);
+
+  host().input().AddTouch(1);
+  (keys.*row.onDown)();
+  EXPECT_TRUE(Voices().empty()) << "a finger presses through enter only";
+  (keys.*row.onEnter)();
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem + "down");
+  (keys.*row.onUp)();
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem + "down") << "nor lifts through up";
+  (keys.*row.onExit)();
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
+  host().input().RemoveTouch(1);
+  (keys.*row.play)();
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem + "down");
+  (keys.*row.release)();
+  EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
+  ASSERT_EQ(Voices().size(), 2u);
+  EXPECT_EQ(Voices(k.note).size(), 2u) << "every way in sounds this key's note";
+}
+
+INSTANTIATE_TEST_SUITE_P(EightKeys, KeyboardKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.object); });
 
 class KeyboardTest : public TuneletTest {
@@ -141,7 +167,7 @@ TEST_F(KeyboardTest, ResetReleasesAllEightKeys) {
   Obj("noteB").GetComponent<Platform::Image>()->sprite = keys().spNoteHiliteB;
   refs.panelSongs->stepthru = false;
   keys().ResetNotes();
-  for (const KeyCase& k : kKeys) EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.sprite);
+  for (const KeyCase& k : kKeyCases) EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
   EXPECT_TRUE(refs.panelSongs->stepthru);
   Step();
   for (auto* v : Voices()) EXPECT_LT(Volume(v), 1.0f);

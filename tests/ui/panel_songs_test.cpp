@@ -61,16 +61,8 @@ const TuneRow kTuneRows[26] = {
      "Playing You Are My Sunshine", false},
 };
 
-struct KeyCase {
-  const char* object;
-  const char* note;
-  const char* stem;  // of the sprite names
-};
-constexpr KeyCase kKeys[8] = {{"noteC1", "C", "C1"}, {"noteD", "D", "D"},   {"noteE", "E", "E"},
-                              {"noteF", "F", "F"},   {"noteG", "G", "G"},   {"noteA", "A", "A"},
-                              {"noteB", "B", "B"},   {"noteC2", "C2", "C2"}};
 const KeyCase& KeyOf(const std::string& note) {
-  return *std::find_if(std::begin(kKeys), std::end(kKeys),
+  return *std::find_if(std::begin(kKeyCases), std::end(kKeyCases),
                        [&](const KeyCase& k) { return note == k.note; });
 }
 
@@ -85,7 +77,7 @@ class SongPlayTest : public TuneletTest {
   // The keys showing their hilite sprite.
   std::vector<std::string> Lit() {
     std::vector<std::string> lit;
-    for (const KeyCase& k : kKeys)
+    for (const KeyCase& k : kKeyCases)
       if (SpriteOf(k.object) == std::string("spNoteHilite") + k.stem) lit.push_back(k.object);
     return lit;
   }
@@ -104,7 +96,7 @@ class SongPlayTest : public TuneletTest {
   // A child's turn at one note: a wrong key first, which must stay silent, then the lit key pressed and released.
   void PlayNote(const std::string& note, const std::string& context) {
     const KeyCase& right = KeyOf(note);
-    const KeyCase& wrong = kKeys[(KeyIndex(note) + 1) % kKeyCount];
+    const KeyCase& wrong = kKeyCases[(KeyIndex(note) + 1) % kKeyCount];
     ASSERT_EQ(Lit(), std::vector<std::string>{right.object}) << context;
     const auto wrongBefore = VoiceIds(wrong.note);
     Click(wrong.object);
@@ -236,9 +228,9 @@ TEST_F(SongPlayTest, PlayingWithNoTuneEverChosenLightsNothingAndHoldsEveryKey) {
   EXPECT_EQ(songs().SongPlayptr, 0);
   EXPECT_TRUE(songs().stepthru);
   EXPECT_EQ(Status(), "Learn A Tune") << "no end of a tune that never began";
-  for (const KeyCase& k : kKeys) Click(k.object);
+  for (const KeyCase& k : kKeyCases) Click(k.object);
   EXPECT_TRUE(Voices().empty());
-  for (const KeyCase& k : kKeys) EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
+  for (const KeyCase& k : kKeyCases) EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
 }
 
 TEST_F(SongPlayTest, AfterTheEndLearnATuneComesBackWithinASecondAndOneContinuationWaits) {
@@ -304,7 +296,7 @@ TEST_F(SongPlayTest, OnlyTheEightNoteNamesLightAKey) {
   for (size_t i = 0; i < odd.size(); ++i) {
     Step();
     EXPECT_EQ(Lit(), lit[i]) << "'" << odd[i] << "'";
-    for (const KeyCase& k : kKeys) {
+    for (const KeyCase& k : kKeyCases) {
       if (lit[i].empty() || lit[i][0] != k.object) {
         EXPECT_EQ(SpriteOf(k.object), std::string("spNote") + k.stem);
       }
