@@ -7,9 +7,27 @@
 
 namespace Quillmark::Tunelet::Audio {
 
+using N = InstrumentNotes;
+
+const InstrumentNotes::Bank InstrumentNotes::kBanks[16] = {
+    {&N::LoadSteelDrum, "drum"}, {&N::LoadFlute, "flute"},       {&N::LoadElectricGuitar, "eguitar"},
+    {&N::LoadPiano, "piano"},    {&N::LoadSaxophone, "sax"},     {&N::LoadOrgan, "organ"},
+    {&N::LoadGuitar, "guitar"},  {&N::LoadClarinet, "clarinet"}, {&N::LoadTrombone, "trombone"},
+    {&N::LoadBell, "bells"},     {&N::LoadViolin, "violin"},     {&N::LoadHarp, "harp"},
+    {&N::LoadCello, "cello"},    {&N::LoadBanjo, "banjo"},       {&N::LoadRecorder, "recorder"},
+    {&N::LoadXylophone, "xylo"},
+};
+
+std::string_view InstrumentNotes::PrefixOf(LoadOp load) {
+  for (const Bank& bank : kBanks)
+    if (bank.load == load) return bank.prefix;
+  return {};
+}
+
 void InstrumentNotes::OnCreate() { musicnote.assign(kKeyCount, nullptr); }
 
-void InstrumentNotes::Load(std::string_view prefix) {
+void InstrumentNotes::Load(LoadOp load) {
+  const std::string_view prefix = PrefixOf(load);
   musicnote.assign(kKeyCount, nullptr);
   auto& store = GetHost().resources();
   for (int slot = 0; slot < kKeyCount; ++slot) {
@@ -20,21 +38,21 @@ void InstrumentNotes::Load(std::string_view prefix) {
   }
 }
 
-void InstrumentNotes::LoadSteelDrum() { Load("drum"); }
-void InstrumentNotes::LoadFlute() { Load("flute"); }
-void InstrumentNotes::LoadElectricGuitar() { Load("eguitar"); }
-void InstrumentNotes::LoadPiano() { Load("piano"); }
-void InstrumentNotes::LoadSaxophone() { Load("sax"); }
-void InstrumentNotes::LoadOrgan() { Load("organ"); }
-void InstrumentNotes::LoadGuitar() { Load("guitar"); }
-void InstrumentNotes::LoadClarinet() { Load("clarinet"); }
-void InstrumentNotes::LoadTrombone() { Load("trombone"); }
-void InstrumentNotes::LoadBell() { Load("bells"); }
-void InstrumentNotes::LoadViolin() { Load("violin"); }
-void InstrumentNotes::LoadHarp() { Load("harp"); }
-void InstrumentNotes::LoadCello() { Load("cello"); }
-void InstrumentNotes::LoadBanjo() { Load("banjo"); }
-void InstrumentNotes::LoadRecorder() { Load("recorder"); }
-void InstrumentNotes::LoadXylophone() { Load("xylo"); }
+void InstrumentNotes::LoadSteelDrum() { Load(&N::LoadSteelDrum); }
+void InstrumentNotes::LoadFlute() { Load(&N::LoadFlute); }
+void InstrumentNotes::LoadElectricGuitar() { Load(&N::LoadElectricGuitar); }
+void InstrumentNotes::LoadPiano() { Load(&N::LoadPiano); }
+void InstrumentNotes::LoadSaxophone() { Load(&N::LoadSaxophone); }
+void InstrumentNotes::LoadOrgan() { Load(&N::LoadOrgan); }
+void InstrumentNotes::LoadGuitar() { Load(&N::LoadGuitar); }
+void InstrumentNotes::LoadClarinet() { Load(&N::LoadClarinet); }
+void InstrumentNotes::LoadTrombone() { Load(&N::LoadTrombone); }
+void InstrumentNotes::LoadBell() { Load(&N::LoadBell); }
+void InstrumentNotes::LoadViolin() { Load(&N::LoadViolin); }
+void InstrumentNotes::LoadHarp() { Load(&N::LoadHarp); }
+void InstrumentNotes::LoadCello() { Load(&N::LoadCello); }
+void InstrumentNotes::LoadBanjo() { Load(&N::LoadBanjo); }
+void InstrumentNotes::LoadRecorder() { Load(&N::LoadRecorder); }
+void InstrumentNotes::LoadXylophone() { Load(&N::LoadXylophone); }
 
 }  // namespace Quillmark::Tunelet::Audio

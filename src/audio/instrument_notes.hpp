@@ -36,8 +36,20 @@ class InstrumentNotes : public Platform::Component {
   void LoadRecorder();
   void LoadXylophone();
 
+  // The one table of sample banks, in the order the loads are declared: each load and the prefix of its clips'
+  // paths, "Audio/Instruments/" + prefix + the note's sample suffix. Panels name a bank by its load.
+  using LoadOp = void (InstrumentNotes::*)();
+  struct Bank {
+    LoadOp load;
+    std::string_view prefix;
+  };
+  static const Bank kBanks[16];
+
+  // The prefix of the bank `load` fills, or empty when it is none of the sixteen.
+  static std::string_view PrefixOf(LoadOp load);
+
  private:
-  void Load(std::string_view prefix);
+  void Load(LoadOp load);
 };
 
 }  // namespace Quillmark::Tunelet::Audio

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 
 #include "app/top_panel.hpp"
 #include "ui/instruments_panel.hpp"
@@ -88,8 +89,12 @@ const std::vector<std::string>& GameModeNames() {
 }
 
 const std::vector<std::string>& InstrumentNames() {
-  static const auto names = EnumNames<InstrumentsPanel::InstrumentSelected,
-                                      InstrumentsPanel::InstrumentSelected::Xylophone, UI::InstrumentName>();
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out(std::size(InstrumentsPanel::kRows));
+    for (const InstrumentsPanel::Row& row : InstrumentsPanel::kRows)
+      out.at(static_cast<size_t>(row.instrument)) = row.name;
+    return out;
+  }();
   return names;
 }
 

@@ -1,6 +1,5 @@
 #include "scene/tunelet_scene.hpp"
 
-#include <array>
 #include <iterator>
 #include <string>
 
@@ -62,28 +61,6 @@ constexpr Color kKeyDown{0.75f, 0.85f, 1.0f, 1};
 constexpr Color kKeyHilite{1.0f, 0.85f, 0.3f, 1};
 constexpr Color kButton{0.85f, 0.9f, 0.95f, 1};
 constexpr Color kButtonSel{0.45f, 0.75f, 0.35f, 1};
-
-struct InstrumentLook {
-  const char* field;  // sprite field stem: sp_<field>, sp_<field>Sel; button <field>Btn
-  const char* label;
-};
-// Row order of the panel.
-constexpr std::array<InstrumentLook, 16> kInstrumentLooks = {{{"steeldrum", "Steel Drum"},
-                                                              {"flute", "Flute"},
-                                                              {"electricguitar", "E. Guitar"},
-                                                              {"piano", "Piano"},
-                                                              {"saxophone", "Sax"},
-                                                              {"organ", "Organ"},
-                                                              {"guitar", "Guitar"},
-                                                              {"clarinet", "Clarinet"},
-                                                              {"trombone", "Trombone"},
-                                                              {"bell", "Bell"},
-                                                              {"violin", "Violin"},
-                                                              {"harp", "Harp"},
-                                                              {"cello", "Cello"},
-                                                              {"banjo", "Banjo"},
-                                                              {"recorder", "Recorder"},
-                                                              {"xylophone", "Xylophone"}}};
 
 }  // namespace
 
@@ -167,9 +144,9 @@ SceneRefs BuildScene(Host& host) {
     // Instrument panel: two rows of eight.
     Object& instruments = Box(scene, "instrumentsPanel", canvas, 0, 120, kReferenceWidth, 220);
     auto& instrumentsPanel = instruments.AddComponent<UI::InstrumentsPanel>();
-    for (size_t i = 0; i < kInstrumentLooks.size(); ++i) {
-      const InstrumentLook& look = kInstrumentLooks[i];
-      const std::string stem = look.field;
+    for (size_t i = 0; i < std::size(UI::InstrumentsPanel::kRows); ++i) {
+      const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
+      const std::string stem = row.stem;
       const float x = 20.0f + static_cast<float>(i % 8) * 155.0f;
       const float y = 10.0f + static_cast<float>(i / 8) * 105.0f;
       Object& b = Box(scene, stem + "Btn", &instruments, x, y, 145, 95);
@@ -181,8 +158,7 @@ SceneRefs BuildScene(Host& host) {
       colors.normal.a = 0.9f;  // the panel makes them opaque when it draws the selection
       button.SetColorSet(colors);
       // The name sits in a strip along the bottom, under the picture.
-      Label(scene, "label", &b, look.label, 21).GetObject().rect = {{0, 1}, {1, 1}, {4, -29}, {-4, -3}};
-      const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
+      Label(scene, "label", &b, row.label, 21).GetObject().rect = {{0, 1}, {1, 1}, {4, -29}, {-4, -3}};
       instrumentsPanel.*row.button = b;
       instrumentsPanel.*row.normal = normal;
       instrumentsPanel.*row.selected = selected;

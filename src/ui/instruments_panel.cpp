@@ -12,53 +12,60 @@ using P = InstrumentsPanel;
 using N = Audio::InstrumentNotes;
 
 const InstrumentsPanel::Row InstrumentsPanel::kRows[16] = {
-    {I::SteelDrum, &P::steeldrumBtn, &P::sp_steeldrum, &P::sp_steeldrumSel, &N::LoadSteelDrum,
-     "Freestyle Steel Drum", false},
-    {I::Flute, &P::fluteBtn, &P::sp_flute, &P::sp_fluteSel, &N::LoadFlute, "Freestyle Flute", false},
-    {I::ElectricGuitar, &P::electricguitarBtn, &P::sp_electricguitar, &P::sp_electricguitarSel,
-     &N::LoadElectricGuitar, "Freestyle Electric Guitar", false},
-    {I::Piano, &P::pianoBtn, &P::sp_piano, &P::sp_pianoSel, &N::LoadPiano, "Freestyle Piano", true},
-    {I::Saxohpone, &P::saxophoneBtn, &P::sp_saxophone, &P::sp_saxophoneSel, &N::LoadSaxophone,
-     "Freestyle Saxophone", false},
-    {I::Organ, &P::organBtn, &P::sp_organ, &P::sp_organSel, &N::LoadOrgan, "Freestyle Organ", false},
-    {I::Guitar, &P::guitarBtn, &P::sp_guitar, &P::sp_guitarSel, &N::LoadGuitar, "Freestyle Guitar", false},
-    {I::Clarinet, &P::clarinetBtn, &P::sp_clarinet, &P::sp_clarinetSel, &N::LoadClarinet, "Freestyle Clarinet",
-     false},
-    {I::Trombone, &P::tromboneBtn, &P::sp_trombone, &P::sp_tromboneSel, &N::LoadTrombone, "Freestyle Trombone",
-     false},
-    {I::Bell, &P::bellBtn, &P::sp_bell, &P::sp_bellSel, &N::LoadBell, "Freestyle Bell", false},
-    {I::Violin, &P::violinBtn, &P::sp_violin, &P::sp_violinSel, &N::LoadViolin, "Freestyle Violin", false},
-    {I::Harp, &P::harpBtn, &P::sp_harp, &P::sp_harpSel, &N::LoadHarp, "Freestyle Harp", true},
-    {I::Cello, &P::celloBtn, &P::sp_cello, &P::sp_celloSel, &N::LoadCello, "Freestyle Cello", false},
-    {I::Banjo, &P::banjoBtn, &P::sp_banjo, &P::sp_banjoSel, &N::LoadBanjo, "Freestyle Banjo", false},
-    {I::Recorder, &P::recorderBtn, &P::sp_recorder, &P::sp_recorderSel, &N::LoadRecorder, "Freestyle Reocrder",
-     false},
-    {I::Xylophone, &P::xylophoneBtn, &P::sp_xylophone, &P::sp_xylophoneSel, &N::LoadXylophone,
-     "Freestyle Xylophone", false},
+    {I::SteelDrum, "SteelDrum", "steeldrum", "Steel Drum", &P::steeldrumBtn, &P::sp_steeldrum, &P::sp_steeldrumSel,
+     &N::LoadSteelDrum, "Freestyle Steel Drum", false, P::kFade},
+    {I::Flute, "Flute", "flute", "Flute", &P::fluteBtn, &P::sp_flute, &P::sp_fluteSel, &N::LoadFlute,
+     "Freestyle Flute", false, P::kFade},
+    {I::ElectricGuitar, "ElectricGuitar", "electricguitar", "E. Guitar", &P::electricguitarBtn,
+     &P::sp_electricguitar, &P::sp_electricguitarSel, &N::LoadElectricGuitar, "Freestyle Electric Guitar", false,
+     P::kFade},
+    {I::Piano, "Piano", "piano", "Piano", &P::pianoBtn, &P::sp_piano, &P::sp_pianoSel, &N::LoadPiano,
+     "Freestyle Piano", true, P::kFade},
+    {I::Saxohpone, "Saxohpone", "saxophone", "Sax", &P::saxophoneBtn, &P::sp_saxophone, &P::sp_saxophoneSel,
+     &N::LoadSaxophone, "Freestyle Saxophone", false, P::kFade},
+    {I::Organ, "Organ", "organ", "Organ", &P::organBtn, &P::sp_organ, &P::sp_organSel, &N::LoadOrgan,
+     "Freestyle Organ", false, P::kSustainedFade},
+    {I::Guitar, "Guitar", "guitar", "Guitar", &P::guitarBtn, &P::sp_guitar, &P::sp_guitarSel, &N::LoadGuitar,
+     "Freestyle Guitar", false, P::kFade},
+    {I::Clarinet, "Clarinet", "clarinet", "Clarinet", &P::clarinetBtn, &P::sp_clarinet, &P::sp_clarinetSel,
+     &N::LoadClarinet, "Freestyle Clarinet", false, P::kFade},
+    {I::Trombone, "Trombone", "trombone", "Trombone", &P::tromboneBtn, &P::sp_trombone, &P::sp_tromboneSel,
+     &N::LoadTrombone, "Freestyle Trombone", false, P::kFade},
+    {I::Bell, "Bell", "bell", "Bell", &P::bellBtn, &P::sp_bell, &P::sp_bellSel, &N::LoadBell, "Freestyle Bell",
+     false, P::kFade},
+    {I::Violin, "Violin", "violin", "Violin", &P::violinBtn, &P::sp_violin, &P::sp_violinSel, &N::LoadViolin,
+     "Freestyle Violin", false, P::kSustainedFade},
+    {I::Harp, "Harp", "harp", "Harp", &P::harpBtn, &P::sp_harp, &P::sp_harpSel, &N::LoadHarp, "Freestyle Harp",
+     true, P::kFade},
+    {I::Cello, "Cello", "cello", "Cello", &P::celloBtn, &P::sp_cello, &P::sp_celloSel, &N::LoadCello,
+     "Freestyle Cello", false, P::kSustainedFade},
+    {I::Banjo, "Banjo", "banjo", "Banjo", &P::banjoBtn, &P::sp_banjo, &P::sp_banjoSel, &N::LoadBanjo,
+     "Freestyle Banjo", false, P::kFade},
+    {I::Recorder, "Recorder", "recorder", "Recorder", &P::recorderBtn, &P::sp_recorder, &P::sp_recorderSel,
+     &N::LoadRecorder, "Freestyle Reocrder", false, P::kFade},
+    {I::Xylophone, "Xylophone", "xylophone", "Xylophone", &P::xylophoneBtn, &P::sp_xylophone, &P::sp_xylophoneSel,
+     &N::LoadXylophone, "Freestyle Xylophone", false, P::kFade},
 };
 
-namespace {
-const InstrumentsPanel::Row* RowOf(I instrument) {
-  for (const auto& row : InstrumentsPanel::kRows)
+const InstrumentsPanel::Row* InstrumentsPanel::RowOf(I instrument) {
+  for (const Row& row : kRows)
     if (row.instrument == instrument) return &row;
   return nullptr;
 }
-}  // namespace
 
 const char* InstrumentName(I instrument) {
-  static constexpr const char* kNames[16] = {
-      "SteelDrum", "Flute",  "ElectricGuitar", "Piano", "Saxohpone", "Organ",    "Clarinet", "Trombone",
-      "Bell",      "Violin", "Harp",           "Cello", "Banjo",     "Recorder", "Guitar",   "Xylophone"};
-  const int i = static_cast<int>(instrument);
-  return i >= 0 && i < 16 ? kNames[i] : "?";
+  const InstrumentsPanel::Row* row = InstrumentsPanel::RowOf(instrument);
+  return row ? row->name : "?";
 }
 
 void InstrumentsPanel::OnSceneStart() {
   HiliteInstrumentAcocrdingToSelected();
   Audio::InstrumentNotes* bank = instrumentNotes.get();
   if (!bank) return;
-  bank->LoadPiano();
-  if (TopPanel* top = topPanel.get()) top->SetStatusText("Freestyle Piano");
+  // Every start is on the piano, whatever was selected before.
+  const Row* piano = RowOf(I::Piano);
+  (bank->*piano->load)();
+  if (TopPanel* top = topPanel.get()) top->SetStatusText(piano->statusText);
 }
 
 void InstrumentsPanel::InstrumentClick(const Platform::ObjectRef& _go) {

@@ -56,17 +56,29 @@ class InstrumentsPanel : public Platform::Component {
   void SetStatusTextAccordingToInstrument();
   void HiliteInstrumentAcocrdingToSelected();
 
-  // One row per button, in declaration order: the order a tap tests them and the highlight treats them.
+  // The one table of the sixteen instruments, one row per button in the panel's order: the order a tap tests them,
+  // the highlight treats them and the scene lays them out (the enum's values follow another order). The scene names
+  // a button stem + "Btn" and its sprites "sp_" + stem and "sp_" + stem + "Sel", and shows the label under it.
   struct Row {
     InstrumentSelected instrument;
+    const char* name;  // the enum value's name, as scripts and dumps write it
+    const char* stem;
+    const char* label;
     Platform::ObjectRef InstrumentsPanel::*button;
     Platform::SpriteRef InstrumentsPanel::*normal;
     Platform::SpriteRef InstrumentsPanel::*selected;
-    void (Audio::InstrumentNotes::*load)();
+    void (Audio::InstrumentNotes::*load)();  // also names the bank, which holds the samples' prefix
     const char* statusText;
     bool interstitial;
+    float releaseFade;  // seconds a released note takes to fade
   };
   static const Row kRows[16];
+
+  // Sustained instruments fade faster, so a held organ chord does not smear into the next one.
+  static constexpr float kSustainedFade = 1.0f, kFade = 1.5f;
+
+  // The row of `instrument`, or nullptr for a value outside the enum.
+  static const Row* RowOf(InstrumentSelected instrument);
 };
 
 const char* InstrumentName(InstrumentsPanel::InstrumentSelected instrument);

@@ -160,10 +160,8 @@ void PanelNotes::PlayNote(std::string_view key) {
 void PanelNotes::ReleaseNote(std::string_view key) {
   const InstrumentsPanel* instruments = instrumentsPanel.get();
   if (!instruments) return;
-  using I = InstrumentsPanel::InstrumentSelected;
-  const I selected = instruments->instrumentSelected;
-  // Sustained instruments fade faster, so a held organ chord does not smear into the next one.
-  const float fade = (selected == I::Organ || selected == I::Violin || selected == I::Cello) ? 1.0f : 1.5f;
+  const InstrumentsPanel::Row* row = InstrumentsPanel::RowOf(instruments->instrumentSelected);
+  const float fade = row ? row->releaseFade : InstrumentsPanel::kFade;
   if (Audio::PlayNotes* p = playNotes.get()) p->ReleaseNote(key, fade);
 }
 

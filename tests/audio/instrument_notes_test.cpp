@@ -23,6 +23,7 @@ class BankLoads : public TuneletTest, public ::testing::WithParamInterface<BankC
 
 TEST_P(BankLoads, FillEverySlotFromTheInstrumentsPaths) {
   Audio::InstrumentNotes& bank = *refs.instrumentNotes;
+  EXPECT_EQ(Audio::InstrumentNotes::PrefixOf(GetParam().load), GetParam().prefix);
   (bank.*GetParam().load)();
   ASSERT_EQ(bank.musicnote.size(), 8u);
   for (int slot = 0; slot < 8; ++slot) {

@@ -1,6 +1,8 @@
 // The instrument panel: start-up state and what a tap on each of the sixteen buttons does.
 #include "ui/instruments_panel.hpp"
 
+#include <iterator>
+
 #include "support/tunelet_fixture.hpp"
 
 namespace Quillmark::Tunelet::Testing {
@@ -11,28 +13,38 @@ using I = UI::InstrumentsPanel::InstrumentSelected;
 struct Row {
   const char* button;
   I instrument;
+  const char* name;    // as scripts write the value
   const char* sprite;  // normal sprite; the selected one adds "Sel"
+  const char* label;
   const char* prefix;
   const char* status;
   bool interstitial;
+  float fade;  // seconds a released note takes to fade
 };
+// In the panel's order, which is not the enum's.
 constexpr Row kRows[16] = {
-    {"steeldrumBtn", I::SteelDrum, "sp_steeldrum", "drum", "Freestyle Steel Drum", false},
-    {"fluteBtn", I::Flute, "sp_flute", "flute", "Freestyle Flute", false},
-    {"electricguitarBtn", I::ElectricGuitar, "sp_electricguitar", "eguitar", "Freestyle Electric Guitar", false},
-    {"pianoBtn", I::Piano, "sp_piano", "piano", "Freestyle Piano", true},
-    {"saxophoneBtn", I::Saxohpone, "sp_saxophone", "sax", "Freestyle Saxophone", false},
-    {"organBtn", I::Organ, "sp_organ", "organ", "Freestyle Organ", false},
-    {"guitarBtn", I::Guitar, "sp_guitar", "guitar", "Freestyle Guitar", false},
-    {"clarinetBtn", I::Clarinet, "sp_clarinet", "clarinet", "Freestyle Clarinet", false},
-    {"tromboneBtn", I::Trombone, "sp_trombone", "trombone", "Freestyle Trombone", false},
-    {"bellBtn", I::Bell, "sp_bell", "bells", "Freestyle Bell", false},
-    {"violinBtn", I::Violin, "sp_violin", "violin", "Freestyle Violin", false},
-    {"harpBtn", I::Harp, "sp_harp", "harp", "Freestyle Harp", true},
-    {"celloBtn", I::Cello, "sp_cello", "cello", "Freestyle Cello", false},
-    {"banjoBtn", I::Banjo, "sp_banjo", "banjo", "Freestyle Banjo", false},
-    {"recorderBtn", I::Recorder, "sp_recorder", "recorder", "Freestyle Reocrder", false},
-    {"xylophoneBtn", I::Xylophone, "sp_xylophone", "xylo", "Freestyle Xylophone", false},
+    {"steeldrumBtn", I::SteelDrum, "SteelDrum", "sp_steeldrum", "Steel Drum", "drum", "Freestyle Steel Drum", false,
+     1.5f},
+    {"fluteBtn", I::Flute, "Flute", "sp_flute", "Flute", "flute", "Freestyle Flute", false, 1.5f},
+    {"electricguitarBtn", I::ElectricGuitar, "ElectricGuitar", "sp_electricguitar", "E. Guitar", "eguitar",
+     "Freestyle Electric Guitar", false, 1.5f},
+    {"pianoBtn", I::Piano, "Piano", "sp_piano", "Piano", "piano", "Freestyle Piano", true, 1.5f},
+    {"saxophoneBtn", I::Saxohpone, "Saxohpone", "sp_saxophone", "Sax", "sax", "Freestyle Saxophone", false, 1.5f},
+    {"organBtn", I::Organ, "Organ", "sp_organ", "Organ", "organ", "Freestyle Organ", false, 1.0f},
+    {"guitarBtn", I::Guitar, "Guitar", "sp_guitar", "Guitar", "guitar", "Freestyle Guitar", false, 1.5f},
+    {"clarinetBtn", I::Clarinet, "Clarinet", "sp_clarinet", "Clarinet", "clarinet", "Freestyle Clarinet", false,
+     1.5f},
+    {"tromboneBtn", I::Trombone, "Trombone", "sp_trombone", "Trombone", "trombone", "Freestyle Trombone", false,
+     1.5f},
+    {"bellBtn", I::Bell, "Bell", "sp_bell", "Bell", "bells", "Freestyle Bell", false, 1.5f},
+    {"violinBtn", I::Violin, "Violin", "sp_violin", "Violin", "violin", "Freestyle Violin", false, 1.0f},
+    {"harpBtn", I::Harp, "Harp", "sp_harp", "Harp", "harp", "Freestyle Harp", true, 1.5f},
+    {"celloBtn", I::Cello, "Cello", "sp_cello", "Cello", "cello", "Freestyle Cello", false, 1.0f},
+    {"banjoBtn", I::Banjo, "Banjo", "sp_banjo", "Banjo", "banjo", "Freestyle Banjo", false, 1.5f},
+    {"recorderBtn", I::Recorder, "Recorder", "sp_recorder", "Recorder", "recorder", "Freestyle Reocrder", false,
+     1.5f},
+    {"xylophoneBtn", I::Xylophone, "Xylophone", "sp_xylophone", "Xylophone", "xylo", "Freestyle Xylophone", false,
+     1.5f},
 };
 
 class InstrumentsTest : public TuneletTest {
@@ -62,6 +74,9 @@ class InstrumentTaps : public InstrumentsTest, public ::testing::WithParamInterf
 
 TEST_P(InstrumentTaps, SelectLoadNameAndDrawTheTappedInstrument) {
   const Row& r = GetParam();
+  EXPECT_STREQ(UI::InstrumentName(r.instrument), r.name);
+  EXPECT_EQ(Obj(r.button).GetComponentInSubtree<Platform::Text>()->text, r.label);
+  refs.panelNotes->NoteGPlay();  // a long piano note, held through the tap
   const size_t clicksBefore = Obj("audioEffects").GetComponent<Platform::AudioSource>()->PlayingOnceCount();
   Click(r.button);
   EXPECT_EQ(Obj("audioEffects").GetComponent<Platform::AudioSource>()->PlayingOnceCount(), clicksBefore + 1);
@@ -76,10 +91,24 @@ TEST_P(InstrumentTaps, SelectLoadNameAndDrawTheTappedInstrument) {
   refs.topPanel->SetStatusText("something else");
   refs.instrumentsPanel->SetStatusTextAccordingToInstrument();
   EXPECT_EQ(Status(), r.status);
+  refs.panelNotes->NoteGRelease();
+  StepSeconds(0.5);
+  EXPECT_NEAR(Volume(Voices("G").at(0)), 1.0f - 0.5f / r.fade, 1e-5) << "the tapped instrument's fade";
 }
 
 INSTANTIATE_TEST_SUITE_P(SixteenButtons, InstrumentTaps, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.button); });
+
+TEST_F(InstrumentsTest, TheButtonsAreLaidOutInThePanelsOrder) {
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    EXPECT_EQ(UI::InstrumentsPanel::kRows[i].instrument, kRows[i].instrument) << i;
+    const Platform::Rect at = Obj(kRows[i].button).WorldRect();
+    if (i % 8 == 0) continue;
+    const Platform::Rect before = Obj(kRows[i - 1].button).WorldRect();
+    EXPECT_TRUE(at.y == before.y && at.x > before.x) << kRows[i].button << " right of " << kRows[i - 1].button;
+  }
+  EXPECT_GT(Obj(kRows[8].button).WorldRect().y, Obj(kRows[7].button).WorldRect().y) << "two rows of eight";
+}
 
 TEST_F(InstrumentsTest, TappingTheSelectedInstrumentAgainRepeatsTheWholeTap) {
   Click("harpBtn");
