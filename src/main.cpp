@@ -1,4 +1,20 @@
-// The tunelet program; everything it does lives in the cli library, where the tests can reach it.
+// The tunelet program: everything it does lives in the libraries, where the tests can reach it. Here the program
+// picks what it was built with and sets what holds for the whole process.
 #include "cli/app_main.hpp"
+#include "platform/audio/clip.hpp"
 
-int main(int argc, char** argv) { return Quillmark::Tunelet::Cli::RunTunelet(argc, argv); }
+#if TUNELET_WINDOW
+#include "cli/windowed.hpp"
+#include "platform/draw/screenshot.hpp"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace Quillmark;
+  Platform::KeepFreedClipPagesInTheHeap();
+  Tunelet::Cli::Programs programs;
+#if TUNELET_WINDOW
+  programs.window = &Tunelet::Cli::RunWindowed;
+  programs.screenshot = &Platform::Draw::SaveScreenshot;
+#endif
+  return Tunelet::Cli::RunTunelet(argc, argv, programs);
+}

@@ -12,7 +12,6 @@
 #include "cli/fields.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
-#include "cli/windowed.hpp"
 #include "platform/audio/clip.hpp"
 
 namespace Quillmark::Tunelet::Cli {
@@ -208,7 +207,8 @@ lines are ignored. NAME is an object name (the first one in scene order) or a pa
                             if it is already down
   lift ID                   finger ID leaves the screen
   back                      the back key goes down
-  key NAME                  a keyboard key goes down (escape, space, a letter...)
+  key NAME                  a keyboard key is tapped, down and up in the next frame (escape,
+                            space, a letter: a s d f g h j k play C to C2)
   expect-text NAME TEXT     the first text label on NAME or below it reads TEXT: the rest of
                             the line after one space, trailing blanks dropped; no TEXT: empty
   expect-sprite NAME SPRITE the image on NAME shows SPRITE (none: no sprite)
@@ -242,7 +242,8 @@ Exit status:
 )";
 }
 
-int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const Programs& programs) {
   Options options;
   try {
     options = ParseOptions(args);
@@ -264,14 +265,20 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << "tunelet: --script and --audio-out need --headless\n";
       return kExitBadInput;
     }
-    Platform::Sdl::WindowOptions window;
+    if (!programs.window) {
+      err << "tunelet: this build has no window (configured without it); use --headless\n";
+      return kExitBadInput;
+    }
+    WindowRequest window;
     window.width = options.width;
     window.height = options.height;
     window.fullscreen = options.fullscreen;
-    window.audioBufferFrames = options.audioBuffer;
+    window.audioBuffer = options.audioBuffer;
     window.ads = options.ads;
     window.snapshotFile = options.snapshotFile;
-    return RunWindowed(window, options.assets, options.seed);
+    window.assets = options.assets;
+    window.seed = options.seed;
+    return programs.window(window);
   }
 
   Script script;
@@ -297,6 +304,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.recordAudio = options.audioOut.has_value();
   run.width = options.width;
   run.height = options.height;
+  run.screenshot = programs.screenshot;
   Runner runner(run, out, err);
   int code = kExitOk;
   if (options.script)
@@ -316,10 +324,10 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   return code;
 }
 
-int RunTunelet(int argc, char** argv) {
+int RunTunelet(int argc, char** argv, const Programs& programs) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const int code = RunTunelet(args, std::cout, std::cerr);
+  const int code = RunTunelet(args, std::cout, std::cerr, programs);
   std::cout.flush();
   return code;
 }

@@ -42,7 +42,7 @@ std::string ObjectPath(const Object& object) {
 }
 
 void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
-               const Platform::Sdl::LayoutTransform& layout) {
+               const Platform::LayoutTransform& layout) {
   Platform::Host& host = headless.host();
   JsonWriter w(out, kBreakDepth);
   w.BeginObject();

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "platform/headless/headless_host.hpp"
-#include "platform/sdl/layout.hpp"
+#include "platform/layout.hpp"
 #include "scene/tunelet_scene.hpp"
 
 namespace Quillmark::Tunelet::Cli {
 
 // Object rects are in window pixels: the layout's rects through `layout` (the identity at 1280 x 800).
 void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
-               const Platform::Sdl::LayoutTransform& layout = {});
+               const Platform::LayoutTransform& layout = {});
 
 // "a/b/c": the object's names from its root down.
 std::string ObjectPath(const Platform::Object& object);

@@ -8,8 +8,7 @@
 #include "cli/dump.hpp"
 #include "cli/fields.hpp"
 #include "cli/json.hpp"
-#include "platform/sdl/layout.hpp"
-#include "platform/sdl/screenshot.hpp"
+#include "platform/layout.hpp"
 #include "platform/ui.hpp"
 
 namespace Quillmark::Tunelet::Cli {
@@ -55,7 +54,8 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
       err_(err),
       assets_(options.assets),
       width_(options.width),
-      height_(options.height) {
+      height_(options.height),
+      screenshot_(options.screenshot) {
   headless_->RecordAudio(options.recordAudio);
   refs_ = BuildScene(headless_->host());
 }
@@ -138,7 +138,11 @@ int Runner::Execute(const Script& script, const Command& cmd) {
     }
     case K::Lift: Queue(Event(Kind::TouchEnd, {}, static_cast<int>(cmd.number))); return kExitOk;
     case K::Back: Queue(Event(Kind::KeyDown, {}, 0, "back")); return kExitOk;
-    case K::Key: Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0])); return kExitOk;
+    case K::Key:
+      // A tap: both delivered by the next frame, so a key the scene binds (the home row) is not left held.
+      Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0]));
+      Queue(Event(Kind::KeyUp, {}, 0, cmd.args[0]));
+      return kExitOk;
     case K::ExpectText: {
       Object* o = find(cmd.args[0]);
       if (!o) return kExitBadInput;
@@ -177,12 +181,12 @@ int Runner::Execute(const Script& script, const Command& cmd) {
     }
     case K::Dump: {
       if (cmd.args.empty()) {
-        WriteDump(out_, *headless_, refs_, Platform::Sdl::LayoutTransform::Fit(width_, height_));
+        WriteDump(out_, *headless_, refs_, Platform::LayoutTransform::Fit(width_, height_));
         out_.flush();
         return kExitOk;
       }
       std::ostringstream text;
-      WriteDump(text, *headless_, refs_, Platform::Sdl::LayoutTransform::Fit(width_, height_));
+      WriteDump(text, *headless_, refs_, Platform::LayoutTransform::Fit(width_, height_));
       std::ofstream file(cmd.args[0], std::ios::binary | std::ios::trunc);
       file << text.str();
       file.close();
@@ -190,8 +194,8 @@ int Runner::Execute(const Script& script, const Command& cmd) {
       return kExitOk;
     }
     case K::Screenshot: {
-      std::string error;
-      if (!Platform::Sdl::SaveScreenshot(scene, assets_, width_, height_, cmd.args[0], &error))
+      std::string error = "this build has no drawing (configured without the window)";
+      if (!screenshot_ || !screenshot_(scene, assets_, width_, height_, cmd.args[0], &error))
         return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "': " + error});
       return kExitOk;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -13,12 +14,18 @@
 
 namespace Quillmark::Tunelet::Cli {
 
+// Draws `scene` at `width` x `height` window pixels into a PNG file; false with `error` set when it cannot. The
+// program supplies it when it has the drawing library, so the headless run itself needs no window system.
+using ScreenshotFn = std::function<bool(const Platform::Scene& scene, const std::filesystem::path& assets,
+                                        int width, int height, const std::string& file, std::string* error)>;
+
 struct RunOptions {
   std::filesystem::path assets;
   uint64_t seed = 1;
   double frameSeconds = 1.0 / 60;
   bool recordAudio = false;
   int width = 1280, height = 800;  // window pixels of screenshots and of the dump's rects
+  ScreenshotFn screenshot;         // empty: `screenshot` says this build cannot draw
 };
 
 // Exit statuses of a run.
@@ -59,6 +66,7 @@ class Runner {
   std::ostream& err_;
   std::filesystem::path assets_;
   int width_, height_;
+  ScreenshotFn screenshot_;
   bool queued_ = false;  // events wait for the next frame
 };
 

@@ -1,14 +1,12 @@
-// The windowed run: the one scene on the SDL backend, with the computer keyboard as an extra way to play.
+// The windowed run: the one scene in the SDL window, run by the frame driver.
 #pragma once
 
-#include <filesystem>
-
-#include "platform/sdl/window.hpp"
+#include "cli/app_main.hpp"
 
 namespace Quillmark::Tunelet::Cli {
 
 // Opens the window and runs until the app quits or the window closes. Returns the exit status: 0, or 2 with one
 // line on stderr when no window can be opened.
-int RunWindowed(const Platform::Sdl::WindowOptions& options, const std::filesystem::path& assets, uint64_t seed);
+int RunWindowed(const WindowRequest& request);
 
 }  // namespace Quillmark::Tunelet::Cli

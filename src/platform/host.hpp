@@ -1,20 +1,21 @@
 // The host: one scene with the clock, input, random generator, resource store, mixer and services that its
-// components use, and the frame that runs them all.
+// components use, and the frame that runs them all. The frame driver (frame_driver.hpp) decides when frames run
+// and what time they end at; the host runs one when told.
 //
-// Host::Step(dt) runs one frame in this order:
+// Host::RunFrame(time, sinceLastFrame) runs one frame in this order:
 //
 // | # | phase          | what happens                                                                          |
 // |---|----------------|---------------------------------------------------------------------------------------|
-// | 1 | clock          | frame index + 1 (the first frame is 0); time = index x dt; sinceLastFrame = dt | | 2 |
-// scene start    | scene-start steps of components not yet started whose object is active                | | 3 |
-// input          | queued device events in arrival order: input state, then pointer events and control   | |   | |
-// callbacks delivered by the pointer router (pointer.hpp)                               | | 4 | per-frame      |
-// per-frame steps of started components on active objects, in scene order               | | 5 | continuations  |
-// waiting tasks that are due, in start order (task.hpp)                                 | | 6 | destruction    |
-// queued destructions, and delayed ones whose time has come                              | | 7 | audio          |
-// done by the backend after Step: the headless one renders exactly this frame's samples |
-//
-// Backends: headless/headless_host.hpp (fixed step, recorded services) and sdl/ (the window).
+// | 1 | clock          | frame index + 1 (the first frame is 0); time and sinceLastFrame as the driver measured |
+// | 2 | scene start    | scene-start steps of components not yet started whose object is shown                 |
+// | 3 | input          | queued device events in arrival order: input state, then pointer events, key bindings |
+// |   |                | and control callbacks delivered by the router (pointer.hpp); a modal layer that came  |
+// |   |                | up lifts what was held                                                                |
+// | 4 | per-frame      | per-frame steps of started components on shown objects, in scene order                |
+// | 5 | continuations  | waiting tasks that are due, in start order (task.hpp)                                 |
+// | 6 | destruction    | queued destructions, and delayed ones whose time has come                              |
+// | 7 | audio          | done by the driver's backend after the frame: the headless one renders exactly this   |
+// |   |                | frame's samples, the window's sound device plays on                                   |
 //
 // Components created during a frame start at the beginning of the next one.
 #pragma once
@@ -25,6 +26,7 @@
 
 #include "platform/audio/mixer.hpp"
 #include "platform/input.hpp"
+#include "platform/modal.hpp"
 #include "platform/pointer.hpp"
 #include "platform/random.hpp"
 #include "platform/resources.hpp"
@@ -61,8 +63,18 @@ class Host {
   AppServices* app() const { return services_.app; }
   AdService* ads() const { return services_.ads; }
 
+  ModalStack& modals() { return modals_; }
+
+  // A device event for the next frame's input phase.
   void QueueEvent(InputEvent e) { events_.push_back(std::move(e)); }
-  void Step(double dt);
+  bool HasQueuedEvents() const { return !events_.empty(); }
+  // Runs one frame (the table above) whose clock reads `time`, `sinceLastFrame` after the one before.
+  void RunFrame(double time, double sinceLastFrame);
+  // When the scene next has work, on the frame clock: a time at or before clock().time (kDueNow included) means
+  // the coming frame; kNeverDue means nothing until an input event. Work is: queued input, scene-start steps,
+  // a lift for a modal layer, queued or delayed destructions, continuations, sounding voices, and what the
+  // components say they want (Component::NextFrameWanted).
+  double NextDueTime() const;
 
  private:
   Services services_;
@@ -72,6 +84,7 @@ class Host {
   ResourceStore resources_;
   std::unique_ptr<Mixer> mixer_;
   std::unique_ptr<Scene> scene_;
+  ModalStack modals_;
   PointerRouter router_;
   std::vector<InputEvent> events_;
   std::vector<InputEvent> delivering_;

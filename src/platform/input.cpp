@@ -19,7 +19,7 @@ void Input::AddTouch(int id) {
 void Input::RemoveTouch(int id) { std::erase(touches_, id); }
 
 void Input::PressKey(std::string key) {
-  if (key == "escape" || key == "back") backDown_ = true;
+  if (IsBackKey(key)) backDown_ = true;
   keysDown_.push_back(std::move(key));
 }
 

@@ -9,13 +9,16 @@
 
 namespace Quillmark::Platform {
 
-// One device event. Backends only translate their devices into these; the pointer router decides who gets what.
+// One device event. Backends only translate their devices into these and queue them as they arrive; the frame's
+// input phase delivers them in order, and the router (pointer.hpp) decides who gets what.
 struct InputEvent {
-  enum class Kind { MouseMove, MouseDown, MouseUp, TouchBegin, TouchMove, TouchEnd, KeyDown };
+  // LiftAll: the window lost the pointer and the keys (focus lost, hidden): everything held goes up, no click.
+  enum class Kind { MouseMove, MouseDown, MouseUp, TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, LiftAll };
   Kind kind = Kind::MouseMove;
   Vec2 position{};  // layout pixels
   int touchId = 0;  // touch events
-  std::string key;  // KeyDown: "escape", "back", "space", a letter...
+  std::string key;  // KeyDown/KeyUp: "escape", "back", "space", a letter by where it lies...
+  double time = 0;  // when it arrived, on the frame driver's clock (seconds)
 };
 
 class Input {
@@ -23,8 +26,9 @@ class Input {
   // Fingers on the screen right now. While a touch's end is being delivered it still counts.
   int touchCount() const { return static_cast<int>(touches_.size()); }
   bool mouseButtonHeld() const { return mouseHeld_; }
-  // The back key (escape on a keyboard) went down during this frame.
+  // The back key (escape on a keyboard) went down during this frame and no modal layer took it.
   bool BackKeyDown() const { return backDown_; }
+  // The key went down during this frame and no modal layer took it.
   bool KeyWentDown(std::string_view key) const;
   Vec2 mousePosition() const { return mouse_; }
   bool TouchOnScreen(int id) const;
@@ -47,5 +51,8 @@ class Input {
   bool mouseHeld_ = false;
   bool backDown_ = false;
 };
+
+// The back key and its keyboard stand-in.
+inline bool IsBackKey(std::string_view key) { return key == "escape" || key == "back"; }
 
 }  // namespace Quillmark::Platform

@@ -38,16 +38,73 @@ void PointerRouter::MoveTo(Pointer& p, Vec2 position, bool deliver) {
   SendPointerEvent(target, PointerEvent::Enter);
 }
 
-void PointerRouter::Release(Pointer& p) {
+void PointerRouter::Release(Pointer& p, bool click) {
   const ObjectRef over = p.over;
   SendPointerEvent(over, PointerEvent::Up);
-  if (over && over == p.pressed) SendPointerEvent(over, PointerEvent::Click);
+  if (click && over && over == p.pressed) SendPointerEvent(over, PointerEvent::Click);
   SendPointerEvent(over, PointerEvent::Exit);
   p.pressed = {};
 }
 
+void PointerRouter::LiftAll() {
+  // Each pointer leaves the tables before its handlers run, so a handler that lifts again finds nothing held.
+  while (!touches_.empty()) {
+    auto it = touches_.begin();
+    const int id = it->first;
+    Pointer p = it->second;
+    Release(p, false);
+    touches_.erase(id);
+    input_.RemoveTouch(id);
+  }
+  if (input_.mouseButtonHeld()) {
+    Release(mouse_, false);
+    input_.SetMouseHeld(false);
+  }
+  while (!keysHeld_.empty()) KeyUp(keysHeld_.begin()->first);
+}
+
+void PointerRouter::CatchUpWithModals() {
+  if (!LiftPending()) return;
+  modalsSeen_ = modals_.openCount();
+  LiftAll();
+}
+
+void PointerRouter::KeyDown(const std::string& key) {
+  if (keysHeld_.count(key)) return;  // a second down without an up is not a second press
+  input_.PressKey(key);
+  Object* bound = nullptr;
+  scene_.ForEachObject([&](Object& o, int) {
+    if (bound || !o.ShownInHierarchy()) return;
+    if (const KeyBindings* k = o.GetComponent<KeyBindings>(); k && k->Binds(key)) bound = &o;
+  });
+  if (!bound) return;
+  keysHeld_[key] = bound;
+  bound->GetComponent<KeyBindings>()->Down(key);
+}
+
+void PointerRouter::KeyUp(const std::string& key) {
+  auto it = keysHeld_.find(key);
+  if (it == keysHeld_.end()) return;
+  const ObjectRef holder = it->second;
+  keysHeld_.erase(it);
+  // The up goes to the binding that took the down, hidden or not, so nothing stays pressed.
+  if (Object* o = holder.get())
+    if (KeyBindings* k = o->GetComponent<KeyBindings>()) k->Up(key);
+}
+
 void PointerRouter::Deliver(const InputEvent& e) {
   using K = InputEvent::Kind;
+  CatchUpWithModals();
+  if (ModalLayer* modal = modals_.Top()) {
+    if (e.kind == K::MouseDown || e.kind == K::TouchBegin) {
+      modal->PointerDown(e);
+    } else if (e.kind == K::KeyDown && IsBackKey(e.key)) {
+      modal->Back();
+    } else if (e.kind == K::LiftAll) {
+      LiftAll();
+    }
+    return;
+  }
   switch (e.kind) {
     case K::MouseMove:
     case K::MouseDown:
@@ -59,7 +116,7 @@ void PointerRouter::Deliver(const InputEvent& e) {
         mouse_.pressed = mouse_.over;
         SendPointerEvent(mouse_.over, PointerEvent::Down);
       } else if (e.kind == K::MouseUp && input_.mouseButtonHeld()) {
-        Release(mouse_);
+        Release(mouse_, true);
         input_.SetMouseHeld(false);
       }
       break;
@@ -81,11 +138,13 @@ void PointerRouter::Deliver(const InputEvent& e) {
       break;
     case K::TouchEnd:
       if (!input_.TouchOnScreen(e.touchId)) break;
-      Release(touches_[e.touchId]);
+      Release(touches_[e.touchId], true);
       touches_.erase(e.touchId);
       input_.RemoveTouch(e.touchId);
       break;
-    case K::KeyDown: input_.PressKey(e.key); break;
+    case K::KeyDown: KeyDown(e.key); break;
+    case K::KeyUp: KeyUp(e.key); break;
+    case K::LiftAll: LiftAll(); break;
   }
 }
 

@@ -1,6 +1,7 @@
-// Pointer routing: turns mouse and touch events into pointer-enter, pointer-exit, pointer-down, pointer-up and
-// click on the object under the pointer (ui.hpp, PointerTargetAt), one small state machine per pointer: the mouse
-// and each finger id. Per pointer it keeps `over` (target under it) and `pressed` (target it went down on).
+// Input routing: turns the frame's device events into pointer-enter, pointer-exit, pointer-down, pointer-up and
+// click on the object under a pointer (ui.hpp, PointerTargetAt), and computer keys into the key bindings the
+// scene set (ui.hpp, KeyBindings). One small state machine per pointer: the mouse and each finger id. Per pointer
+// it keeps `over` (target under it) and `pressed` (target it went down on).
 //
 // | event                  | delivered, in this order                                                         |
 // |------------------------|----------------------------------------------------------------------------------|
@@ -19,6 +20,15 @@
 // |   not on the screen    |                                                                                  |
 // | mouse down while held, | nothing more than the move                                                       |
 // |   up while not held    |                                                                                  |
+// | key down               | the first shown binding of the key: its down, and the key counts as held by it;   |
+// |                        | a key already held: nothing. Unbound: the input state only (BackKeyDown...)       |
+// | key up                 | the up of the binding that took its down; a key not held: nothing                |
+// | lift all               | every pointer as its end but with no click, every held key's up (focus lost)      |
+//
+// While a modal layer is up (modal.hpp) it takes everything: a mouse down or a touch begin goes to the layer, the
+// back key closes it, and nothing else is delivered to the scene or changes the input state. When a layer comes
+// up, everything held is lifted first (as by lift all), at the start of the next event delivered or at the end of
+// the frame's input phase, whichever comes first.
 //
 // Why: a key listens to enter/exit while any finger is down or the button is held, and to down/up only while no
 // finger is down. So every enter that can press a key is matched by an exit from the same pointer while that
@@ -28,9 +38,11 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "platform/handle.hpp"
 #include "platform/input.hpp"
+#include "platform/modal.hpp"
 
 namespace Quillmark::Platform {
 
@@ -38,9 +50,13 @@ class Scene;
 
 class PointerRouter {
  public:
-  PointerRouter(Scene& scene, Input& input) : scene_(scene), input_(input) {}
+  PointerRouter(Scene& scene, Input& input, ModalStack& modals) : scene_(scene), input_(input), modals_(modals) {}
   // Applies one device event to the input state and delivers what the table says.
   void Deliver(const InputEvent& e);
+  // Lifts what is held if a modal layer came up since the last look; the input phase calls it once more at its end.
+  void CatchUpWithModals();
+  // True while a modal layer came up and what is held has not been lifted yet.
+  bool LiftPending() const { return modals_.openCount() != modalsSeen_; }
 
  private:
   struct Pointer {
@@ -48,12 +64,18 @@ class PointerRouter {
     ObjectRef pressed;
   };
   void MoveTo(Pointer& p, Vec2 position, bool deliver);
-  void Release(Pointer& p);
+  void Release(Pointer& p, bool click);
+  void LiftAll();
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
 
   Scene& scene_;
   Input& input_;
+  ModalStack& modals_;
+  uint64_t modalsSeen_ = 0;
   Pointer mouse_;
   std::map<int, Pointer> touches_;
+  std::map<std::string, ObjectRef> keysHeld_;  // key -> the object whose binding took its down
 };
 
 enum class PointerEvent { Enter, Exit, Down, Up, Click };

@@ -1,25 +1,34 @@
 #include "platform/scene.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/host.hpp"
 
 namespace Quillmark::Platform {
 
 namespace {
-// Scenes by id, so a handle can tell a live scene from one that is gone. Index 0 is never used.
-std::vector<Scene*>& SceneTable() {
-  static std::vector<Scene*> table(1, nullptr);
-  return table;
-}
+// The live scenes, so a handle can tell a live scene from one that is gone. A scene id is a slot and that slot's
+// generation, so an id never comes back to mean another scene. Constant-initialised: the table is there before
+// the program's first line and needs no allocation; scenes only take and give back slots.
+constexpr uint32_t kSceneSlotBits = 6;
+constexpr uint32_t kSceneSlots = 1u << kSceneSlotBits;
+struct SceneSlot {
+  Scene* scene = nullptr;
+  uint32_t generation = 0;
+};
+constinit std::array<SceneSlot, kSceneSlots> sceneTable{};
+
+uint32_t SlotOf(uint32_t sceneId) { return sceneId & (kSceneSlots - 1); }
 }  // namespace
 
 Object* ResolveObject(ObjectId id) {
-  if (id.scene == 0) return nullptr;
-  auto& table = SceneTable();
-  if (id.scene >= table.size() || table[id.scene] == nullptr) return nullptr;
-  return table[id.scene]->Resolve(id);
+  const SceneSlot& slot = sceneTable[SlotOf(id.scene)];
+  if (id.scene == 0 || !slot.scene || slot.scene->sceneId() != id.scene) return nullptr;
+  return slot.scene->Resolve(id);
 }
 
 ObjectId IdOf(const Object* object) { return object ? object->id() : ObjectId{}; }
@@ -56,6 +65,7 @@ void Object::SetShown(bool active) {
   if (active_ == active) return;
   const bool wasActive = ShownInHierarchy();
   active_ = active;
+  if (active) scene_->startsPending_ = true;
   if (wasActive && !active) {
     // Everything below stops waiting; it would never be resumed while hidden anyway.
     std::vector<const Object*> stack{this};
@@ -235,9 +245,17 @@ size_t Scheduler::Count() const {
 // ---- Scene ----
 
 Scene::Scene(Host& host) : host_(&host), scheduler_(*this) {
-  auto& table = SceneTable();
-  sceneId_ = static_cast<uint32_t>(table.size());
-  table.push_back(this);
+  uint32_t free = 0;
+  while (free < kSceneSlots && sceneTable[free].scene) ++free;
+  if (free == kSceneSlots) {
+    std::fprintf(stderr, "tunelet: more than %u scenes alive at once\n", kSceneSlots);
+    std::abort();
+  }
+  SceneSlot& slot = sceneTable[free];
+  // Generation 0 never starts an id, so the empty handle (scene 0) matches no scene.
+  if (++slot.generation >= (1u << (32 - kSceneSlotBits))) slot.generation = 1;
+  slot.scene = this;
+  sceneId_ = (slot.generation << kSceneSlotBits) | free;
 }
 
 Scene::~Scene() {
@@ -246,7 +264,7 @@ Scene::~Scene() {
   for (auto& slot : slots_)
     if (slot.object)
       for (auto& c : slot.object->components_) c->OnDestroyed();
-  SceneTable()[sceneId_] = nullptr;
+  sceneTable[SlotOf(sceneId_)].scene = nullptr;
   slots_.clear();
 }
 
@@ -278,6 +296,7 @@ Object& Scene::CreateObject(std::string name, Object* parent) {
 }
 
 void Scene::Register(Component& c) {
+  startsPending_ = true;
   pendingAwake_.push_back(&c);
   if (buildDepth_ == 0) FlushAwake();
 }
@@ -413,6 +432,7 @@ std::string Scene::Path(const Object& o) const {
 }
 
 void Scene::RunStartSteps() {
+  startsPending_ = false;
   frameList_.clear();
   ForEachObject([&](Object& o, int) {
     for (auto& c : o.components_)
@@ -425,6 +445,18 @@ void Scene::RunStartSteps() {
     c->started_ = true;
     c->OnSceneStart();
   }
+}
+
+double Scene::NextDueTime() const {
+  if (startsPending_ || !destroyQueue_.empty()) return kDueNow;
+  double due = scheduler_.NextWake();
+  for (const Delayed& d : delayed_) due = std::min(due, d.at);
+  ForEachObject([&](Object& o, int) {
+    if (due == kDueNow || !o.ShownInHierarchy()) return;
+    for (const auto& c : o.components_)
+      if (c->started_) due = std::min(due, c->NextFrameWanted());
+  });
+  return due;
 }
 
 void Scene::RunUpdateSteps() {

@@ -215,6 +215,8 @@ class Scene {
   void RunUpdateSteps();
   void RunContinuations() { scheduler_.ResumeDue(); }
   void RunDestruction();
+  // The earliest time the scene has work of its own (see Host::NextDueTime).
+  double NextDueTime() const;
 
   Scheduler& scheduler() { return scheduler_; }
   Object* Resolve(ObjectId id) const;
@@ -248,6 +250,7 @@ class Scene {
   std::vector<Delayed> delayed_;
   std::vector<std::pair<ObjectId, Component*>> frameList_;  // snapshot of a phase's components, reused
   int buildDepth_ = 0;
+  bool startsPending_ = false;  // a component may be waiting for its scene-start step
   Scheduler scheduler_;
 };
 

@@ -45,6 +45,8 @@ class AppServices {
   virtual void Quit() = 0;
   virtual void OpenURL(const std::string& url) = 0;
   virtual void KeepScreenAwake() = 0;  // the screen sleep time-out set to never
+  // Quit was asked for: the frame driver ends the run after the frame that asked.
+  virtual bool quitRequested() const = 0;
 };
 
 enum class BannerPosition { Top, Bottom };
@@ -82,7 +84,7 @@ class RecordingAppServices final : public AppServices {
   void Quit() override;
   void OpenURL(const std::string& url) override;
   void KeepScreenAwake() override;
-  bool quitRequested() const { return quit_; }
+  bool quitRequested() const override { return quit_; }
   bool screenAwake() const { return awake_; }
 
  private:

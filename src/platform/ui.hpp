@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,26 @@ class Button : public Component {
 class PointerEvents : public Component {
  public:
   std::vector<std::function<void()>> onEnter, onExit, onDown, onUp;
+};
+
+// Computer keys bound by the scene: what a key's down and up call. Keys are named as InputEvent names them.
+class KeyBindings : public Component {
+ public:
+  void Bind(std::string key, std::function<void()> down, std::function<void()> up) {
+    bindings_[std::move(key)] = {std::move(down), std::move(up)};
+  }
+  bool Binds(const std::string& key) const { return bindings_.count(key) != 0; }
+  void Down(const std::string& key) const { Call(key, true); }
+  void Up(const std::string& key) const { Call(key, false); }
+
+ private:
+  void Call(const std::string& key, bool down) const {
+    auto it = bindings_.find(key);
+    if (it == bindings_.end()) return;
+    const auto f = down ? it->second.first : it->second.second;  // a copy: the call may rebind
+    if (f) f();
+  }
+  std::map<std::string, std::pair<std::function<void()>, std::function<void()>>> bindings_;
 };
 
 // A drawing layer. Higher sort orders draw above lower ones and are hit first.

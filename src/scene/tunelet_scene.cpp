@@ -183,6 +183,8 @@ SceneRefs BuildScene(Host& host) {
         if (auto* p = keysRef.get()) (p->*op)();
       };
     };
+    // The computer's home row plays the keys as a pointer's press and release would (through Down and Up).
+    auto& computerKeys = keyboard.AddComponent<KeyBindings>();
     for (size_t i = 0; i < std::size(UI::PanelNotes::kKeys); ++i) {
       const UI::PanelNotes::Key& fields = UI::PanelNotes::kKeys[i];
       const std::string stem(fields.stem);
@@ -196,6 +198,7 @@ SceneRefs BuildScene(Host& host) {
       events.onExit.push_back(bind(fields.onExit));
       events.onDown.push_back(bind(fields.onDown));
       events.onUp.push_back(bind(fields.onUp));
+      computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.onDown), bind(fields.onUp));
       panelNotes.*fields.object = key;
     }
 

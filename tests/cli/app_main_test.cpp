@@ -25,10 +25,13 @@ struct CliRun {
   std::string out, err;
 };
 
+// This test program is not where tunelet lies, so it names the build's assets; a later --assets still wins.
 CliRun RunCli(const std::vector<std::string>& args) {
+  std::vector<std::string> full = {"--assets", TUNELET_ASSETS_DIR};
+  full.insert(full.end(), args.begin(), args.end());
   std::ostringstream out, err;
   CliRun r;
-  r.code = RunTunelet(args, out, err);
+  r.code = RunTunelet(full, out, err);
   r.out = out.str();
   r.err = err.str();
   return r;

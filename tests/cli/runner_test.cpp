@@ -244,6 +244,19 @@ TEST(Runner, BackKeyQuitsAfterTheFrameItArrivesIn) {
   EXPECT_EQ(RunText("key space\nframes 5\n").frame(), 4);
 }
 
+// The home row is the scene's: a tapped key plays its note through the input phase and is not left held.
+TEST(Runner, AKeyTapPlaysTheHomeRowAndLetsGo) {
+  const Outcome o = RunText(
+      "key a\nframes 1\n"
+      "expect-voices 1 C\n"
+      "expect-sprite noteC1 spNoteC1\n"
+      "key k\nkey k\nframes 1\n"
+      "expect-voices 2 C2\n"
+      "wait 2\n"
+      "expect-voices 0\n");
+  EXPECT_EQ(o.code, 0) << o.err;
+}
+
 TEST(Runner, DumpListsTheServiceCallsWithTheirFrames) {
   const Outcome o = RunText("wait 5.1\ndump\n");
   ASSERT_EQ(o.code, 0) << o.err;

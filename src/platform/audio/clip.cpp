@@ -12,7 +12,19 @@
 
 #include "platform/audio/resampler.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Quillmark::Platform {
+
+void KeepFreedClipPagesInTheHeap() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 namespace {
 
 bool Fail(std::string* error, std::string reason) {

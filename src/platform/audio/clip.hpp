@@ -47,6 +47,11 @@ struct AudioClip {
   double Duration() const { return static_cast<double>(frames) / kMixRate; }
 };
 
+// For the whole process, called where the program starts: an instrument change frees one bank and decodes the
+// next, a few hundred kilobytes a clip. Left to its defaults the allocator hands those pages back to the system
+// and faults fresh ones in for the next bank, which costs more than the decoding; this keeps them in the heap.
+void KeepFreedClipPagesInTheHeap();
+
 // Decodes anything libsndfile reads (WAV, FLAC, OGG, AIFF, ...) and converts it to kMixRate once.
 // Mono and stereo only: a file with more channels is refused ("too many channels: N") because a downmix without
 // the file's speaker layout would guess wrong. 16-bit files already at kMixRate are read straight into the clip.

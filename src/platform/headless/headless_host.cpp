@@ -11,23 +11,28 @@ HeadlessHost::HeadlessHost(std::filesystem::path assetsRoot, uint64_t seed, doub
       app_(calls_),
       ads_(calls_),
       host_(Services{&settings_, &app_, &ads_}, std::move(assetsRoot), seed),
-      frameSeconds_(frameSeconds) {}
+      frameSeconds_(frameSeconds),
+      driver_(host_, *this, DriverOptions{.fixedStep = frameSeconds}) {}
 
-void HeadlessHost::StepFrame() {
-  host_.Step(frameSeconds_);
+void HeadlessHost::WaitEvents(double deadline, Host&) {
+  // Nothing arrives from outside: tests and scripts queue their events on the host before the frame.
+  if (std::isfinite(deadline)) now_ = std::max(now_, deadline);
+}
+
+void HeadlessHost::MixFrame(Host& host, double) {
   // Exactly the samples that belong to this frame: the running total follows the frame clock, so no drift.
-  const auto frames = static_cast<int64_t>(host_.clock().frame + 1);
+  const auto frames = static_cast<int64_t>(host.clock().frame + 1);
   const auto target =
       static_cast<int64_t>(std::floor(static_cast<double>(frames) * frameSeconds_ * kMixRate + 1e-6));
   constexpr int kChunk = 4096;  // long frames are mixed in pieces the mixer takes
   block_.resize(kChunk * 2);
   while (samples_ < target) {
     const int n = static_cast<int>(std::min<int64_t>(kChunk, target - samples_));
-    host_.mixer().Render(block_.data(), n);
+    host.mixer().Render(block_.data(), n);
     if (recording_) mix_.insert(mix_.end(), block_.begin(), block_.begin() + n * 2);
     samples_ += n;
   }
-  host_.mixer().Collect();
+  host.mixer().Collect();
 }
 
 }  // namespace Quillmark::Platform

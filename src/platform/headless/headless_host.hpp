@@ -1,31 +1,42 @@
-// The headless backend: the host with recording services, a fixed frame step and the mixer advanced by exactly
-// one frame's samples per frame. Tests, benches and the automation command line run on it.
+// The headless backend: the host with recording services, a fake clock that moves one fixed step per frame, and
+// the mixer advanced by exactly one frame's samples per frame, all run by the same frame driver as the window.
+// Tests, benches and the automation command line run on it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "platform/backend.hpp"
+#include "platform/frame_driver.hpp"
 #include "platform/host.hpp"
 #include "platform/services.hpp"
 
 namespace Quillmark::Platform {
 
-class HeadlessHost {
+class HeadlessHost final : public Backend {
  public:
   explicit HeadlessHost(std::filesystem::path assetsRoot, uint64_t seed = 1, double frameSeconds = 1.0 / 60);
   Host& host() { return host_; }
+  FrameDriver& driver() { return driver_; }
   CallLog& calls() { return calls_; }
   RecordingSettings& settings() { return settings_; }
   RecordingAppServices& app() { return app_; }
   RecordingAdService& ads() { return ads_; }
   double frameSeconds() const { return frameSeconds_; }
 
-  // Runs one frame and mixes its samples; kept in `mix` when recording is on.
-  void StepFrame();
+  // Runs one frame and mixes its samples (kept in `mix` when recording is on); nothing once the app has quit.
+  void StepFrame() { driver_.Turn(); }
   void RecordAudio(bool on) { recording_ = on; }
   const std::vector<float>& mix() const { return mix_; }
   int64_t samplesRendered() const { return samples_; }
+
+  // The backend contract.
+  Services services() override { return {&settings_, &app_, &ads_}; }
+  double Now() override { return now_; }
+  void WaitEvents(double deadline, Host&) override;
+  void MixFrame(Host& host, double sinceLastFrame) override;
+  void Present(Host&) override {}
 
  private:
   CallLog calls_;
@@ -34,6 +45,8 @@ class HeadlessHost {
   RecordingAdService ads_;
   Host host_;
   double frameSeconds_;
+  double now_ = 0;
+  FrameDriver driver_;
   int64_t samples_ = 0;
   bool recording_ = false;
   std::vector<float> block_;

@@ -5,8 +5,12 @@
 
 namespace Quillmark::Platform::Sdl {
 
-AudioDevice::AudioDevice(Mixer& mixer, int bufferFrames, Observer observer, void* observerContext)
-    : mixer_(mixer), bufferFrames_(bufferFrames), observer_(observer), observerContext_(observerContext) {
+AudioDevice::AudioDevice(Mixer& mixer, int bufferFrames, AudioRest rest, Observer observer, void* observerContext)
+    : mixer_(mixer),
+      bufferFrames_(bufferFrames),
+      rest_(rest),
+      observer_(observer),
+      observerContext_(observerContext) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "tunelet: no sound (%s); playing silently\n", SDL_GetError());
     return;
@@ -55,21 +59,35 @@ void AudioDevice::OnDeviceRemoved(SDL_AudioDeviceID which) {
     std::fprintf(stderr, "tunelet: the sound device went away and none is left; playing silently\n");
 }
 
-void AudioDevice::Suspend() {
-  if (!device_) return;
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
-  suspended_ = true;
+void AudioDevice::Rest() {
+  if (!device_ || resting_) return;
+  resting_ = true;
+  switch (rest_) {
+    case AudioRest::KeepOpen: break;
+    case AudioRest::Pause: SDL_PauseAudioDevice(device_, 1); break;
+    case AudioRest::Close:
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+      break;
+  }
 }
 
-void AudioDevice::Resume() {
-  if (!suspended_) return;
-  suspended_ = false;
-  if (!Open(false)) std::fprintf(stderr, "tunelet: the sound device cannot be reopened; playing silently\n");
+void AudioDevice::Wake() {
+  if (!resting_) return;
+  resting_ = false;
+  switch (rest_) {
+    case AudioRest::KeepOpen: break;
+    case AudioRest::Pause:
+      if (device_) SDL_PauseAudioDevice(device_, 0);
+      break;
+    case AudioRest::Close:
+      if (!Open(false)) std::fprintf(stderr, "tunelet: the sound device cannot be reopened; playing silently\n");
+      break;
+  }
 }
 
 void AudioDevice::RenderSilently(double seconds) {
-  if (device_ || suspended_) return;
+  if (device_ || resting_) return;
   owedFrames_ += seconds * kMixRate;
   constexpr int kChunk = 1024;
   scratch_.resize(kChunk * 2);

@@ -11,11 +11,19 @@
 
 namespace Quillmark::Platform::Sdl {
 
+// What the device does while the app rests (nothing sounding for a while).
+enum class AudioRest {
+  KeepOpen,  // plays on: the callback renders silence, and the first note after a rest is as quick as any
+  Pause,     // paused: the device plays silence without calling the mixer
+  Close,     // let go of, and opened again when a sound comes: no audio thread at all while resting
+};
+
 class AudioDevice {
  public:
   using Observer = void (*)(const float* interleavedStereo, int frames, void* context);
   // `observer`, when given, sees each rendered block on the audio thread (the benches time sound with it).
-  AudioDevice(Mixer& mixer, int bufferFrames, Observer observer = nullptr, void* observerContext = nullptr);
+  AudioDevice(Mixer& mixer, int bufferFrames, AudioRest rest = AudioRest::KeepOpen, Observer observer = nullptr,
+              void* observerContext = nullptr);
   ~AudioDevice();
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -25,11 +33,10 @@ class AudioDevice {
   void OnDeviceRemoved(SDL_AudioDeviceID which);
   // Without a device: renders `seconds` of mix on this thread and drops it.
   void RenderSilently(double seconds);
-  // An open device wakes the audio thread every buffer even in silence; after a quiet spell the window lets go
-  // of it and takes it back on the next sign of life. Neither is called while anything plays.
-  void Suspend();
-  void Resume();
-  bool suspended() const { return suspended_; }
+  // The app rests, or a sound is queued after a rest; what happens is the AudioRest chosen.
+  void Rest();
+  void Wake();
+  bool resting() const { return resting_; }
 
  private:
   bool Open(bool reportFailure);
@@ -37,12 +44,13 @@ class AudioDevice {
 
   Mixer& mixer_;
   int bufferFrames_;
+  AudioRest rest_;
   Observer observer_;
   void* observerContext_;
   SDL_AudioDeviceID device_ = 0;
   std::vector<float> scratch_;
   double owedFrames_ = 0;
-  bool suspended_ = false;
+  bool resting_ = false;
 };
 
 }  // namespace Quillmark::Platform::Sdl

@@ -4,21 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
-#include "platform/sdl/audio_device.hpp"
-#include "platform/sdl/painter.hpp"
+#include "platform/draw/painter.hpp"
 
 namespace Quillmark::Platform::Sdl {
 
 namespace {
-
-constexpr double kFrameSeconds = 1.0 / 60;
-// Frames still stepped after the last task or voice ends, so finished voices are cleared before sleeping.
-constexpr int kTrailingFrames = 4;
-// Silence and no input for this long lets the sound device go (AudioDevice::Suspend).
-constexpr double kQuietSecondsBeforeSuspend = 3;
 
 // Letters by where the key lies, not by what the layout prints on it, so the home row plays the keyboard on any
 // layout; other keys by what they mean.
@@ -37,12 +31,15 @@ std::string KeyName(const SDL_Keysym& keysym) {
   return name;
 }
 
-bool Inside(const SDL_Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
+bool Inside(const SDL_Rect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
 }  // namespace
 
 Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
-    : options_(options), assets_(std::move(assetsRoot)), ads_(options.ads) {
+    : options_(options),
+      assets_(std::move(assetsRoot)),
+      ads_(options.ads, [this] { return Now(); }),
+      perSecond_(SDL_GetPerformanceFrequency()) {
   // A touch must not also arrive as a mouse click, or one tap would act twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -60,7 +57,9 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
     return;
   }
   SDL_SetWindowMinimumSize(window_, 320, 200);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: a present that waits for the display would hold back the next touch. Frames are paced by the
+  // driver and drawn only when something changed.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     std::fprintf(stderr, "tunelet: cannot draw in the window: %s\n", SDL_GetError());
@@ -68,9 +67,14 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
   }
   SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   // The first frame goes up before any art or sound is loaded: the window is there at once.
-  SDL_SetRenderDrawColor(renderer_, kBackgroundColor.r, kBackgroundColor.g, kBackgroundColor.b, 255);
+  SDL_SetRenderDrawColor(renderer_, Draw::kBackgroundColor.r, Draw::kBackgroundColor.g, Draw::kBackgroundColor.b,
+                         255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  ads_.closeButtonHit = [this](const InputEvent& e) {
+    const LayoutTransform t = Layout();
+    return Inside(CloseRect(), t.offsetX + e.position.x * t.scale, t.offsetY + e.position.y * t.scale);
+  };
 }
 
 Window::~Window() {
@@ -81,6 +85,8 @@ Window::~Window() {
   SDL_EnableScreenSaver();
   SDL_Quit();
 }
+
+double Window::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(perSecond_); }
 
 LayoutTransform Window::Layout() const {
   int top = 0, bottom = 0;
@@ -101,45 +107,40 @@ SDL_Rect Window::CloseRect() const {
   return {width_ - side - margin, margin, side, side};
 }
 
-void Window::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId) {
+void Window::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId, std::string key) {
   InputEvent e;
   e.kind = kind;
   e.position = Layout().ToLayout(windowPoint);
   e.touchId = touchId;
+  e.key = std::move(key);
+  e.time = Now();
   host.QueueEvent(std::move(e));
-  inputArrived_ = true;
-}
-
-void Window::LiftMouse(Host& host) {
-  if (mouseHeld_) Queue(host, InputEvent::Kind::MouseUp, mouseAt_);
-  mouseHeld_ = false;
 }
 
 void Window::LiftEverything(Host& host) {
-  for (const auto& [finger, id] : fingers_) Queue(host, InputEvent::Kind::TouchEnd, mouseAt_, id);
+  // Fingers still down are forgotten here too: their later events belong to no touch.
   fingers_.clear();
-  LiftMouse(host);
-  for (const std::string& key : keysHeld_)
-    if (keys_) keys_(key, false);
-  if (!keysHeld_.empty()) inputArrived_ = true;
-  keysHeld_.clear();
+  mouseHeld_ = false;
+  Queue(host, InputEvent::Kind::LiftAll, mouseAt_);
 }
 
 void Window::Handle(const SDL_Event& e, Host& host) {
   using Kind = InputEvent::Kind;
-  const bool overlay = ads_.interstitialShown();
   switch (e.type) {
     case SDL_QUIT: closed_ = true; break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           SDL_GetRendererOutputSize(renderer_, &width_, &height_);
-          painter_->DropCaches();
+          if (painter_) painter_->DropCaches();
           dirty_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; break;
         // The mouse leaving takes only its own button: fingers and held keys still play.
-        case SDL_WINDOWEVENT_LEAVE: LiftMouse(host); break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (mouseHeld_) Queue(host, Kind::MouseUp, mouseAt_);
+          mouseHeld_ = false;
+          break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED: LiftEverything(host); break;
@@ -149,20 +150,13 @@ void Window::Handle(const SDL_Event& e, Host& host) {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       mouseAt_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-      if (!overlay) Queue(host, Kind::MouseMove, mouseAt_);
+      Queue(host, Kind::MouseMove, mouseAt_);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseAt_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      if (overlay) {
-        if (down && Inside(CloseRect(), e.button.x, e.button.y)) {
-          ads_.CloseInterstitial();
-          dirty_ = true;
-        }
-        break;
-      }
       if (down == mouseHeld_) break;
       mouseHeld_ = down;
       Queue(host, down ? Kind::MouseDown : Kind::MouseUp, mouseAt_);
@@ -172,13 +166,6 @@ void Window::Handle(const SDL_Event& e, Host& host) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       const Vec2 at{e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)};
-      if (overlay) {
-        if (e.type == SDL_FINGERDOWN && Inside(CloseRect(), static_cast<int>(at.x), static_cast<int>(at.y))) {
-          ads_.CloseInterstitial();
-          dirty_ = true;
-        }
-        break;
-      }
       auto it = fingers_.find(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) {
         if (it == fingers_.end()) it = fingers_.emplace(e.tfinger.fingerId, nextFinger_++).first;
@@ -194,6 +181,7 @@ void Window::Handle(const SDL_Event& e, Host& host) {
       if (e.key.repeat) break;
       const SDL_Keycode code = e.key.keysym.sym;
       const bool down = e.type == SDL_KEYDOWN;
+      // The window's own keys; everything else is the app's, through the frame's input phase.
       if (down && code == SDLK_F11) {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -204,25 +192,7 @@ void Window::Handle(const SDL_Event& e, Host& host) {
         dirty_ = true;
         break;
       }
-      const std::string name = KeyName(e.key.keysym);
-      if (down && keysHeld_.count(name)) break;  // a second down without an up is not a second press
-      if (down && keys_ && keys_(name, true)) {
-        keysHeld_.insert(name);
-        inputArrived_ = true;
-        break;
-      }
-      if (!down) {
-        if (keysHeld_.erase(name) && keys_) {
-          keys_(name, false);
-          inputArrived_ = true;
-        }
-        break;
-      }
-      InputEvent k;
-      k.kind = Kind::KeyDown;
-      k.key = name;
-      host.QueueEvent(std::move(k));
-      inputArrived_ = true;
+      Queue(host, down ? Kind::KeyDown : Kind::KeyUp, mouseAt_, 0, KeyName(e.key.keysym));
       break;
     }
     case SDL_AUDIODEVICEREMOVED:
@@ -230,6 +200,35 @@ void Window::Handle(const SDL_Event& e, Host& host) {
       break;
     default: break;
   }
+}
+
+void Window::WaitEvents(double deadline, Host& host) {
+  SDL_Event e;
+  int got = 0;
+  if (std::isinf(deadline)) {
+    got = SDL_WaitEvent(&e);
+  } else {
+    // Rounded up: waking a little early would only turn the loop once more for nothing.
+    const double ms = std::ceil((deadline - Now()) * 1000);
+    got = ms >= 1 ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min(ms, 1e6))) : SDL_PollEvent(&e);
+  }
+  if (!got) return;
+  Handle(e, host);
+  while (SDL_PollEvent(&e)) Handle(e, host);
+}
+
+void Window::MixFrame(Host& host, double sinceLastFrame) {
+  frames_.store(frames_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (audio_) audio_->RenderSilently(sinceLastFrame);
+  host.mixer().Collect();
+}
+
+void Window::RestAudio() {
+  if (audio_) audio_->Rest();
+}
+
+void Window::WakeAudio() {
+  if (audio_) audio_->Wake();
 }
 
 void Window::WriteSnapshot() {
@@ -266,74 +265,27 @@ void Window::Draw(Host& host) {
   SDL_RenderPresent(renderer_);
 }
 
-void Window::Run(Host& host, KeyHook keys) {
-  if (!ok()) return;
-  keys_ = std::move(keys);
-  painter_ = std::make_unique<Painter>(renderer_, assets_);
-  audio_ = std::make_unique<AudioDevice>(host.mixer(), options_.audioBufferFrames, options_.renderObserver,
-                                         options_.renderObserverContext);
+void Window::Present(Host& host) {
+  if (!painter_) return;
+  const uint64_t signature = Draw::Painter::Signature(host.scene(), Layout()) ^ (ads_.shownVersion() * 0x9e37u);
+  if (!dirty_ && signature == shown_) return;
+  Draw(host);
+  shown_ = signature;
+  dirty_ = false;
+  if (options_.onFirstScenePresented) std::exchange(options_.onFirstScenePresented, nullptr)();
+}
 
-  uint64_t shown = 0;
-  bool adWasShown = false;
-  int trailing = kTrailingFrames;
-  const Uint64 perSecond = SDL_GetPerformanceFrequency();
-  const auto frameTicks = static_cast<Uint64>(static_cast<double>(perSecond) * kFrameSeconds);
-  Uint64 lastStep = SDL_GetPerformanceCounter();
-  Uint64 nextFrame = lastStep;
-  Uint64 lastActive = lastStep;
-  bool first = true;
-  while (!closed_ && !app_.quitRequested()) {
-    const bool working = host.scene().scheduler().Count() > 0 || host.mixer().PlayingCount() > 0;
-    trailing = working ? kTrailingFrames : std::max(0, trailing - 1);
-    const bool frameWanted = first || working || trailing > 0;
-    if (working) audio_->Resume();
-    SDL_Event e;
-    int got = 0;
-    const Uint64 before = SDL_GetPerformanceCounter();
-    const Uint64 suspendAt = lastActive + static_cast<Uint64>(kQuietSecondsBeforeSuspend * perSecond);
-    if (frameWanted) {
-      const int waitMs = before >= nextFrame ? 0 : static_cast<int>((nextFrame - before) * 1000 / perSecond);
-      got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) : SDL_PollEvent(&e);
-    } else if (audio_->open() && !audio_->suspended()) {
-      const int waitMs = before >= suspendAt ? 0 : static_cast<int>((suspendAt - before) * 1000 / perSecond) + 1;
-      got = SDL_WaitEventTimeout(&e, waitMs);
-      if (!got && SDL_GetPerformanceCounter() >= suspendAt) audio_->Suspend();
-    } else {
-      got = SDL_WaitEvent(&e);
-    }
-    inputArrived_ = false;
-    if (got) {
-      // Any sign of life takes the sound device back before the input is stepped, so its note is heard.
-      if (audio_->suspended() && e.type != SDL_USEREVENT) audio_->Resume();
-      Handle(e, host);
-      while (SDL_PollEvent(&e)) Handle(e, host);
-    }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (working || got) lastActive = now;
-    // Input is stepped at once rather than at the next frame: the voice starts within one audio buffer.
-    if (inputArrived_ || (frameWanted && now >= nextFrame)) {
-      host.Step(kFrameSeconds);
-      audio_->RenderSilently(static_cast<double>(now - lastStep) / static_cast<double>(perSecond));
-      host.mixer().Collect();
-      lastStep = now;
-      nextFrame = now + frameTicks;
-      first = false;
-    }
-    if (ads_.interstitialShown() != adWasShown) {
-      adWasShown = ads_.interstitialShown();
-      if (adWasShown) LiftEverything(host);
-      dirty_ = true;
-    }
-    const uint64_t signature = Painter::Signature(host.scene(), Layout()) ^ (ads_.bannerShown() ? 1 : 0);
-    if (dirty_ || signature != shown) {
-      Draw(host);
-      shown = signature;
-      dirty_ = false;
-      if (options_.onFirstScenePresented) std::exchange(options_.onFirstScenePresented, nullptr)();
-    }
-  }
+void Window::Run(Host& host, DriverOptions driverOptions) {
+  if (!ok()) return;
+  painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
+  audio_ = std::make_unique<AudioDevice>(host.mixer(), options_.audioBufferFrames, options_.audioRest,
+                                         options_.renderObserver, options_.renderObserverContext);
+  ads_.Attach(host.modals());
+  FrameDriver driver(host, *this, driverOptions);
+  driver.Run();
   // Whatever is held goes up before the scene goes, so nothing is left sounding on the way out.
   LiftEverything(host);
+  host.RunFrame(host.clock().time, 0);
   audio_.reset();
 }
 

@@ -1,8 +1,8 @@
 // The window's own event translation, on SDL's dummy video driver. SDL events are pushed from inside the running
 // loop (by a component of the scene, one batch per frame) and the scene is looked at a few frames later: fingers
 // become one pointer each, a touch never also counts as a mouse click, whatever is held when the window loses the
-// focus or the pointer counts as lifted, and computer keys reach the key hook once per press. The windowed run's
-// own key hook is seen through what its first frame shows (F12).
+// focus or the pointer counts as lifted, and computer keys play through the scene's bindings once per press. The
+// windowed run as the program starts it is seen through what its first frame shows (F12).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -178,8 +178,8 @@ class WindowInputTest : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   }
 
-  // Runs the scene in a window through `phases`; `keys` is the key hook given to Run.
-  void Play(std::vector<Phase> phases, Window::KeyHook keys = {}, std::function<void(size_t)> look = {}) {
+  // Runs the scene in a window through `phases`.
+  void Play(std::vector<Phase> phases, std::function<void(size_t)> look = {}) {
     WindowOptions options;
     options.ads = false;
     options.width = kWidth;
@@ -191,7 +191,7 @@ class WindowInputTest : public ::testing::Test {
     Driver& driver = host.scene().CreateObject("driver").AddComponent<Driver>();
     driver.phases = std::move(phases);
     driver.look = std::move(look);
-    window.Run(host, std::move(keys));
+    window.Run(host);
     // After the loop, whatever was still held has gone up.
     EXPECT_EQ(PressedKeys(host.scene()), std::set<std::string>{});
   }
@@ -235,7 +235,7 @@ TEST_F(WindowInputTest, ATouchIsNotAlsoAMouseClick) {
           {{MouseDown(6)}, Set{"noteB"}, VoiceSet{"E~", "B"}},
           {{MouseUp(6)}, Set{}, VoiceSet{"E~", "B~"}},
       },
-      {}, hints);
+      hints);
 }
 
 // The mouse leaving the window lifts its button, and only that: a finger on a key keeps playing.
@@ -283,52 +283,26 @@ TEST_F(WindowInputTest, LosingTheWindowLiftsWhatWasHeld) {
 
 // ---- computer keys ----
 
-// Records what reaches the key hook and claims the home row, as the windowed run does.
-struct KeyLog {
-  std::vector<std::pair<std::string, bool>> calls;
-
-  Window::KeyHook Hook() {
-    return [this](std::string_view key, bool down) {
-      calls.emplace_back(std::string(key), down);
-      return key.size() == 1 && std::string_view("asdfghjk").find(key) != std::string_view::npos;
-    };
-  }
-};
-
-TEST_F(WindowInputTest, ComputerKeysReachTheHookOncePerPressAndUpOnRelease) {
-  // This hook plays nothing, so no key is shown pressed and no voice starts.
-  KeyLog log;
-  using Calls = std::vector<std::pair<std::string, bool>>;
-  const Calls a{{"a", true}}, chord{{"d", true}, {"g", true}}, dUp{{"d", false}}, agUp{{"a", false}, {"g", false}},
-      k{{"k", true}}, kUp{{"k", false}}, none{};
-  // What reached the hook in each phase.
-  const Calls expected[] = {a, none, chord, dUp, agUp, k, kUp, none, {{"l", true}}};
-  Play(
-      {
-          {{KeyDown(SDLK_a)}, Set{}, VoiceSet{}},
-          // Auto-repeat is not passed on.
-          {{KeyDown(SDLK_a, true), KeyDown(SDLK_a, true)}, Set{}, VoiceSet{}},
-          {{KeyDown(SDLK_d), KeyDown(SDLK_g)}, Set{}, VoiceSet{}},
-          {{KeyUp(SDLK_d)}, Set{}, VoiceSet{}},
-          {{KeyUp(SDLK_a), KeyUp(SDLK_g)}, Set{}, VoiceSet{}},
-          // Held when the window loses the focus: it goes up there, and its own key up is not passed on again.
-          {{KeyDown(SDLK_k)}, Set{}, VoiceSet{}},
-          {{WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, Set{}, VoiceSet{}},
-          {{KeyUp(SDLK_k)}, Set{}, VoiceSet{}},
-          // A key the hook does not claim goes on to the scene; its up is not the hook's.
-          {{KeyDown(SDLK_l), KeyUp(SDLK_l)}, Set{}, VoiceSet{}},
-      },
-      log.Hook(), [&, seen = size_t{0}](size_t phase) mutable {
-        const Calls now(log.calls.begin() + static_cast<std::ptrdiff_t>(seen), log.calls.end());
-        seen = log.calls.size();
-        if (phase < std::size(expected)) {
-          EXPECT_EQ(now, expected[phase]);
-        }
-      });
+// Computer keys are input events like any other: the scene's bindings play the home row in the frame's input
+// phase, auto-repeat is no second press, and a key held when the window loses the focus goes up there.
+TEST_F(WindowInputTest, ComputerKeysPlayThroughTheScenesBindingsOncePerPress) {
+  Play({
+      {{KeyDown(SDLK_a)}, Set{"noteC1"}, VoiceSet{"C"}},
+      {{KeyDown(SDLK_a, true), KeyDown(SDLK_a, true)}, Set{"noteC1"}, VoiceSet{"C"}},
+      {{KeyDown(SDLK_d), KeyDown(SDLK_g)}, Set{"noteC1", "noteE", "noteG"}, VoiceSet{"C", "E", "G"}},
+      {{KeyUp(SDLK_d)}, Set{"noteC1", "noteG"}, VoiceSet{"C", "E~", "G"}},
+      {{KeyUp(SDLK_a), KeyUp(SDLK_g)}, Set{}, VoiceSet{"C~", "E~", "G~"}},
+      {{KeyDown(SDLK_k)}, Set{"noteC2"}, VoiceSet{"C~", "E~", "G~", "C2"}},
+      {{WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~"}},
+      {{KeyUp(SDLK_k)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~"}},
+      // Keys off the home row play nothing.
+      {{KeyDown(SDLK_l), KeyUp(SDLK_l), KeyDown(SDLK_q)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~"}},
+  });
 }
 
-// The windowed run's own key hook: the home row A..K plays C..C2 through the keyboard's Down and Up. Events are
-// queued before the run starts and handled in its first batch; F12 then writes what that first frame shows.
+// The windowed run as the program starts it: the home row A..K plays C..C2 through the keyboard's Down and Up.
+// Events are queued before the run starts and handled in its first batch; F12 then writes what that first frame
+// shows.
 class WindowedKeysTest : public WindowInputTest {
  protected:
   // The picture after `events` (F12 and the close are added), as ARGB pixels.
@@ -344,12 +318,13 @@ class WindowedKeysTest : public WindowInputTest {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&f12);
     SDL_PushEvent(&quit);
-    WindowOptions options;
-    options.ads = false;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.snapshotFile = shot.string();
-    EXPECT_EQ(Tunelet::Cli::RunWindowed(options, TUNELET_TEST_ASSETS, 1), Tunelet::Cli::kExitOk);
+    Tunelet::Cli::WindowRequest request;
+    request.ads = false;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.snapshotFile = shot.string();
+    request.assets = TUNELET_TEST_ASSETS;
+    EXPECT_EQ(Tunelet::Cli::RunWindowed(request), Tunelet::Cli::kExitOk);
     SDL_Quit();
     std::vector<uint32_t> pixels;
     SDL_Surface* raw = IMG_Load(shot.c_str());

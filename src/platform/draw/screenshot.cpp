@@ -1,11 +1,11 @@
-#include "platform/sdl/screenshot.hpp"
+#include "platform/draw/screenshot.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "platform/sdl/painter.hpp"
+#include "platform/draw/painter.hpp"
 
-namespace Quillmark::Platform::Sdl {
+namespace Quillmark::Platform::Draw {
 
 bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot, int width, int height,
                     const std::string& file, std::string* error) {
@@ -31,4 +31,4 @@ bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot,
   return ok;
 }
 
-}  // namespace Quillmark::Platform::Sdl
+}  // namespace Quillmark::Platform::Draw

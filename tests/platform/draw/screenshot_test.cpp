@@ -1,6 +1,6 @@
 // Pictures of the scene taken offscreen through the automation's `screenshot` command: what a pressed key does to
 // the pixels, at the reference size and at a phone's.
-#include "platform/sdl/screenshot.hpp"
+#include "platform/draw/screenshot.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,10 +13,10 @@
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
 #include "json_value.hpp"
-#include "platform/sdl/layout.hpp"
-#include "platform/sdl/painter.hpp"
+#include "platform/draw/painter.hpp"
+#include "platform/layout.hpp"
 
-namespace Quillmark::Platform::Sdl {
+namespace Quillmark::Platform::Draw {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,6 +67,7 @@ TEST_P(ScreenshotTest, APressedKeyChangesItsOwnPixelsAndNoOtherKeys) {
     const Tunelet::Cli::ParseResult parsed = Tunelet::Cli::ParseScript(text.str(), "pressed.tunelet");
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     Tunelet::Cli::RunOptions options;
+    options.screenshot = &SaveScreenshot;
     options.assets = TUNELET_TEST_ASSETS;
     options.width = size.w;
     options.height = size.h;
@@ -102,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotTest, ::testing::Values(Size{1280, 800
 TEST(Screenshot, AnUnwritablePlaceIsReportedNotFatal) {
   std::ostringstream out, err;
   Tunelet::Cli::RunOptions options;
+  options.screenshot = &SaveScreenshot;
   options.assets = TUNELET_TEST_ASSETS;
   Tunelet::Cli::Runner runner(options, out, err);
   const auto parsed = Tunelet::Cli::ParseScript("screenshot /nonexistent-dir/shot.png\n", "s.tunelet");
@@ -125,6 +127,7 @@ TEST(Screenshot, TheDumpGivesRectsInWindowPixelsAtTheSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     Tunelet::Cli::RunOptions options;
+    options.screenshot = &SaveScreenshot;
     options.assets = TUNELET_TEST_ASSETS;
     options.width = c.w;
     options.height = c.h;
@@ -148,4 +151,4 @@ TEST(Screenshot, TheDumpGivesRectsInWindowPixelsAtTheSize) {
 }
 
 }  // namespace
-}  // namespace Quillmark::Platform::Sdl
+}  // namespace Quillmark::Platform::Draw

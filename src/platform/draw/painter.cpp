@@ -1,4 +1,4 @@
-#include "platform/sdl/painter.hpp"
+#include "platform/draw/painter.hpp"
 
 #include <SDL_image.h>
 
@@ -7,16 +7,12 @@
 #include <cstdio>
 #include <system_error>
 
-namespace Quillmark::Platform::Sdl {
+#include "platform/font_list.hpp"
+
+namespace Quillmark::Platform::Draw {
 
 namespace {
 
-constexpr const char* kFontFiles[] = {
-    "/usr/share/fonts/truetype/andika/Andika-Bold.ttf",
-    "/usr/share/fonts/truetype/andika/Andika-Regular.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
 constexpr const char* kBackdrop = "sprites/spBackdrop";
 constexpr size_t kMaxTexts = 512;  // texts change with the status line; older ones go when there are many
 
@@ -49,12 +45,14 @@ Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
     std::fprintf(stderr, "tunelet: text drawing unavailable: %s\n", TTF_GetError());
   } else {
     ttfReady_ = true;
-    for (const char* f : kFontFiles)
+    for (const auto& f : ReadFontList(root_))
       if (IsFile(f)) {
         fontFile_ = f;
         break;
       }
-    if (fontFile_.empty()) std::fprintf(stderr, "tunelet: no Andika or DejaVu Sans font found; texts not drawn\n");
+    if (fontFile_.empty())
+      std::fprintf(stderr, "tunelet: none of the fonts in %s is here; texts not drawn\n",
+                   (root_ / "fonts.list").c_str());
   }
 }
 
@@ -234,4 +232,4 @@ uint64_t Painter::Signature(const Scene& scene, const LayoutTransform& layout) {
   return h;
 }
 
-}  // namespace Quillmark::Platform::Sdl
+}  // namespace Quillmark::Platform::Draw

@@ -7,11 +7,11 @@
 
 #include "platform/scene.hpp"
 
-namespace Quillmark::Platform::Sdl {
+namespace Quillmark::Platform::Draw {
 
 // Draws `scene` at `width` x `height` window pixels and writes it to `file` as PNG. False with `error` set when
 // it cannot.
 bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot, int width, int height,
                     const std::string& file, std::string* error);
 
-}  // namespace Quillmark::Platform::Sdl
+}  // namespace Quillmark::Platform::Draw

@@ -1,8 +1,8 @@
-#include "platform/sdl/layout.hpp"
+#include "platform/layout.hpp"
 
 #include <gtest/gtest.h>
 
-namespace Quillmark::Platform::Sdl {
+namespace Quillmark::Platform {
 namespace {
 
 struct WindowCase {
@@ -54,4 +54,4 @@ TEST(LayoutTransform, TheReferenceSizeIsTheIdentity) {
 }
 
 }  // namespace
-}  // namespace Quillmark::Platform::Sdl
+}  // namespace Quillmark::Platform

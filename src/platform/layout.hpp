@@ -8,7 +8,7 @@
 
 #include "platform/geometry.hpp"
 
-namespace Quillmark::Platform::Sdl {
+namespace Quillmark::Platform {
 
 struct LayoutTransform {
   float scale = 1;
@@ -35,4 +35,4 @@ struct LayoutTransform {
   bool operator==(const LayoutTransform&) const = default;
 };
 
-}  // namespace Quillmark::Platform::Sdl
+}  // namespace Quillmark::Platform

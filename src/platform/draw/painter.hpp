@@ -12,11 +12,11 @@
 #include <string>
 #include <tuple>
 
+#include "platform/layout.hpp"
 #include "platform/scene.hpp"
-#include "platform/sdl/layout.hpp"
 #include "platform/ui.hpp"
 
-namespace Quillmark::Platform::Sdl {
+namespace Quillmark::Platform::Draw {
 
 // Behind and around the layout: the backdrop's own colour, so the letterbox reads as part of the picture.
 inline constexpr SDL_Color kBackgroundColor{255, 236, 222, 255};
@@ -62,4 +62,4 @@ class Painter {
 
 SDL_Rect PixelRect(const Rect& r);
 
-}  // namespace Quillmark::Platform::Sdl
+}  // namespace Quillmark::Platform::Draw

@@ -1,0 +1,82 @@
+#include "platform/frame_driver.hpp"
+
+#include <algorithm>
+
+namespace Quillmark::Platform {
+
+FrameDriver::FrameDriver(Host& host, Backend& backend, DriverOptions options)
+    : host_(host), backend_(backend), options_(options) {
+  quietSince_ = lastFrameAt_ = backend_.Now();
+}
+
+bool FrameDriver::Over() const {
+  const AppServices* app = host_.app();
+  return backend_.Closed() || (app && app->quitRequested());
+}
+
+void FrameDriver::Run() {
+  while (Turn()) {
+  }
+}
+
+double FrameDriver::FrameDeadline() const {
+  if (framesRun_ == 0) return lastFrameAt_;
+  if (options_.fixedStep > 0) return lastFrameAt_ + options_.fixedStep;
+  const double due = host_.NextDueTime();
+  const double sceneNow = host_.clock().time;
+  if (due == kNeverDue) return Backend::kNoDeadline;
+  // Work due later than the next paced frame is slept towards; nothing runs faster than the pace.
+  return lastFrameAt_ + std::max(options_.frameInterval, due - sceneNow);
+}
+
+bool FrameDriver::Turn() {
+  if (Over()) return false;
+  const double frameAt = FrameDeadline();
+  double deadline = frameAt;
+  const bool silent = host_.mixer().PlayingCount() == 0;
+  const bool mayRest = options_.fixedStep == 0 && !audioResting_ && silent;
+  if (mayRest) deadline = std::min(deadline, quietSince_ + options_.quietBeforeAudioRest);
+  lastDeadline_ = deadline;
+  backend_.WaitEvents(deadline, host_);
+  // Events that came with a close still get their frame: what they pressed is delivered, then lifted.
+  const double now = backend_.Now();
+  if (host_.HasQueuedEvents()) quietSince_ = now;
+  if (host_.HasQueuedEvents() || now >= frameAt) {
+    RunFrame(now, frameAt);
+  } else {
+    if (mayRest && now >= quietSince_ + options_.quietBeforeAudioRest) {
+      backend_.RestAudio();
+      audioResting_ = true;
+    }
+    if (backend_.WantsPresent()) backend_.Present(host_);
+  }
+  return !Over();
+}
+
+void FrameDriver::RunFrame(double now, double deadline) {
+  double time = 0, sinceLast = 0;
+  if (options_.fixedStep > 0) {
+    // Frame k at exactly k steps: no sum of rounded steps, so runs agree to the bit.
+    time = static_cast<double>(host_.clock().frame + 1) * options_.fixedStep;
+    sinceLast = options_.fixedStep;
+  } else if (framesRun_ > 0) {
+    const double planned = deadline - lastFrameAt_;
+    sinceLast = std::clamp(now - lastFrameAt_, 0.0, std::max(options_.maxFrameStep, planned));
+    time = host_.clock().time + sinceLast;
+  }
+  lastFrameAt_ = now;
+  ++framesRun_;
+  host_.RunFrame(time, sinceLast);
+  backend_.MixFrame(host_, sinceLast);
+  if (host_.mixer().PlayingCount() > 0) {
+    quietSince_ = now;
+    // Only now, with the frame's sound queued: a device woken earlier would ask for a block before it is there.
+    if (audioResting_) {
+      backend_.WakeAudio();
+      audioResting_ = false;
+    }
+  }
+  backend_.Present(host_);
+}
+
+}  // namespace Quillmark::Platform

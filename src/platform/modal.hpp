@@ -1,0 +1,42 @@
+// Modal layers: something shown over the whole scene that takes every pointer and key while it is up (the
+// full-screen ad, a dialog). Nothing beneath it hears a pointer, a computer key sounds nothing, and the back key
+// closes it instead of reaching the scene. Opening one lifts whatever was held (pointer.hpp), so no key is left
+// pressed under it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/input.hpp"
+
+namespace Quillmark::Platform {
+
+class ModalLayer {
+ public:
+  virtual ~ModalLayer() = default;
+  // A mouse button went down or a touch began while this layer is on top (`e.position` in layout pixels).
+  virtual void PointerDown(const InputEvent& e) = 0;
+  // The back key (or Escape) went down while this layer is on top.
+  virtual void Back() = 0;
+};
+
+// The layers that are up, the newest on top. Layers are owned elsewhere and close themselves before they go.
+class ModalStack {
+ public:
+  void Open(ModalLayer& layer) {
+    Close(layer);
+    layers_.push_back(&layer);
+    ++opened_;
+  }
+  void Close(ModalLayer& layer) { std::erase(layers_, &layer); }
+  ModalLayer* Top() const { return layers_.empty() ? nullptr : layers_.back(); }
+  // Counts every Open, so the router can tell that a layer came up since it last looked.
+  uint64_t openCount() const { return opened_; }
+
+ private:
+  std::vector<ModalLayer*> layers_;
+  uint64_t opened_ = 0;
+};
+
+}  // namespace Quillmark::Platform
