@@ -60,7 +60,10 @@ void PointerRouter::LiftAll() {
     Release(mouse_, false);
     input_.SetMouseHeld(false);
   }
-  while (!keysHeld_.empty()) KeyUp(keysHeld_.begin()->first);
+  while (!keysHeld_.empty()) {
+    const std::string key = keysHeld_.begin()->first;  // a copy: the entry goes before its up is called
+    KeyUp(key);
+  }
 }
 
 void PointerRouter::CatchUpWithModals() {
