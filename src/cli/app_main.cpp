@@ -269,16 +269,14 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
       err << "tunelet: this build has no window (configured without it); use --headless\n";
       return kExitBadInput;
     }
-    WindowRequest window;
+    Platform::Sdl::WindowOptions window;
     window.width = options.width;
     window.height = options.height;
     window.fullscreen = options.fullscreen;
-    window.audioBuffer = options.audioBuffer;
+    window.audioBufferFrames = options.audioBuffer;
     window.ads = options.ads;
     window.snapshotFile = options.snapshotFile;
-    window.assets = options.assets;
-    window.seed = options.seed;
-    return programs.window(window);
+    return programs.window(window, options.assets, options.seed);
   }
 
   Script script;

@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "cli/runner.hpp"
+#include "platform/sdl/window_options.hpp"
 
 namespace Quillmark::Tunelet::Cli {
-
-// What the window needs to open, from the command line.
-struct WindowRequest {
-  int width = 1280, height = 800;
-  bool fullscreen = false;
-  int audioBuffer = 256;
-  bool ads = true;
-  std::string snapshotFile;
-  std::filesystem::path assets;
-  uint64_t seed = 1;
-};
 
 // What the program was built with beside the headless host: the window, and drawing for `screenshot`. Either may
 // be empty (a build without the window); the command line then says so in one line.
 struct Programs {
-  std::function<int(const WindowRequest&)> window;
+  std::function<int(const Platform::Sdl::WindowOptions&, const std::filesystem::path& assets, uint64_t seed)>
+      window;
   ScreenshotFn screenshot;
 };
 

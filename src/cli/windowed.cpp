@@ -1,21 +1,15 @@
 #include "cli/windowed.hpp"
 
+#include "cli/runner.hpp"
 #include "platform/sdl/window.hpp"
 #include "scene/tunelet_scene.hpp"
 
 namespace Quillmark::Tunelet::Cli {
 
-int RunWindowed(const WindowRequest& request) {
-  Platform::Sdl::WindowOptions options;
-  options.width = request.width;
-  options.height = request.height;
-  options.fullscreen = request.fullscreen;
-  options.audioBufferFrames = request.audioBuffer;
-  options.ads = request.ads;
-  options.snapshotFile = request.snapshotFile;
-  Platform::Sdl::Window window(options, request.assets);
+int RunWindowed(const Platform::Sdl::WindowOptions& options, const std::filesystem::path& assets, uint64_t seed) {
+  Platform::Sdl::Window window(options, assets);
   if (!window.ok()) return kExitBadInput;
-  Platform::Host host(window.services(), request.assets, request.seed);
+  Platform::Host host(window.services(), assets, seed);
   BuildScene(host);
   window.Run(host);
   return kExitOk;

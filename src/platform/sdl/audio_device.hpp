@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "platform/audio/mixer.hpp"
+#include "platform/sdl/window_options.hpp"
 
 namespace Quillmark::Platform::Sdl {
-
-// What the device does while the app rests (nothing sounding for a while).
-enum class AudioRest {
-  KeepOpen,  // plays on: the callback renders silence, and the first note after a rest is as quick as any
-  Pause,     // paused: the device plays silence without calling the mixer
-  Close,     // let go of, and opened again when a sound comes: no audio thread at all while resting
-};
 
 class AudioDevice {
  public:

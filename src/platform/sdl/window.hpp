@@ -19,26 +19,13 @@
 #include "platform/layout.hpp"
 #include "platform/sdl/audio_device.hpp"
 #include "platform/sdl/desktop_services.hpp"
+#include "platform/sdl/window_options.hpp"
 
 namespace Quillmark::Platform::Draw {
 class Painter;
 }
 
 namespace Quillmark::Platform::Sdl {
-
-struct WindowOptions {
-  int width = 1280, height = 800;
-  bool fullscreen = false;
-  int audioBufferFrames = 256;
-  AudioRest audioRest = AudioRest::KeepOpen;
-  bool ads = true;
-  std::string snapshotFile;  // F12 writes what the window shows there as PNG; empty: F12 does nothing
-  // For measurements: called once, right after the first frame showing the scene is presented.
-  std::function<void()> onFirstScenePresented;
-  // For measurements: sees every block the audio callback renders, on the audio thread (must not block).
-  void (*renderObserver)(const float* interleavedStereo, int frames, void* context) = nullptr;
-  void* renderObserverContext = nullptr;
-};
 
 class Window final : public Backend {
  public:

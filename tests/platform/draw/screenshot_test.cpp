@@ -21,6 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A run that draws: the assets, the size and the drawing library's screenshot.
+Tunelet::Cli::RunOptions Drawing(int w = 1280, int h = 800) {
+  Tunelet::Cli::RunOptions options;
+  options.screenshot = &SaveScreenshot;
+  options.assets = TUNELET_TEST_ASSETS;
+  options.width = w;
+  options.height = h;
+  return options;
+}
+
 struct Picture {
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, &SDL_FreeSurface};
   uint32_t At(int x, int y) const {
@@ -66,11 +76,7 @@ TEST_P(ScreenshotTest, APressedKeyChangesItsOwnPixelsAndNoOtherKeys) {
          << after.string() << "\n";
     const Tunelet::Cli::ParseResult parsed = Tunelet::Cli::ParseScript(text.str(), "pressed.tunelet");
     ASSERT_TRUE(parsed.ok()) << parsed.error;
-    Tunelet::Cli::RunOptions options;
-    options.screenshot = &SaveScreenshot;
-    options.assets = TUNELET_TEST_ASSETS;
-    options.width = size.w;
-    options.height = size.h;
+    const Tunelet::Cli::RunOptions options = Drawing(size.w, size.h);
     std::ostringstream out, err;
     Tunelet::Cli::Runner runner(options, out, err);
     ASSERT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitOk) << err.str();
@@ -102,10 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotTest, ::testing::Values(Size{1280, 800
 
 TEST(Screenshot, AnUnwritablePlaceIsReportedNotFatal) {
   std::ostringstream out, err;
-  Tunelet::Cli::RunOptions options;
-  options.screenshot = &SaveScreenshot;
-  options.assets = TUNELET_TEST_ASSETS;
-  Tunelet::Cli::Runner runner(options, out, err);
+  Tunelet::Cli::Runner runner(Drawing(), out, err);
   const auto parsed = Tunelet::Cli::ParseScript("screenshot /nonexistent-dir/shot.png\n", "s.tunelet");
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitBadInput);
@@ -126,13 +129,8 @@ TEST(Screenshot, TheDumpGivesRectsInWindowPixelsAtTheSize) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    Tunelet::Cli::RunOptions options;
-    options.screenshot = &SaveScreenshot;
-    options.assets = TUNELET_TEST_ASSETS;
-    options.width = c.w;
-    options.height = c.h;
     std::ostringstream out, err;
-    Tunelet::Cli::Runner runner(options, out, err);
+    Tunelet::Cli::Runner runner(Drawing(c.w, c.h), out, err);
     const auto parsed = Tunelet::Cli::ParseScript("frames 1\ndump\n", "d.tunelet");
     ASSERT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitOk) << err.str();
     const auto dump = Tunelet::TestSupport::Json::Parse(out.str());

@@ -1,0 +1,30 @@
+// How the window is to be opened: plain values, so the command line can fill them in without the window system.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Quillmark::Platform::Sdl {
+
+// What the sound device does while the app rests (nothing sounding for a while).
+enum class AudioRest {
+  KeepOpen,  // plays on: the callback renders silence, and the first note after a rest is as quick as any
+  Pause,     // paused: the device plays silence without calling the mixer
+  Close,     // let go of, and opened again when a sound comes: no audio thread at all while resting
+};
+
+struct WindowOptions {
+  int width = 1280, height = 800;
+  bool fullscreen = false;
+  int audioBufferFrames = 256;
+  AudioRest audioRest = AudioRest::KeepOpen;
+  bool ads = true;
+  std::string snapshotFile;  // F12 writes what the window shows there as PNG; empty: F12 does nothing
+  // For measurements: called once, right after the first frame showing the scene is presented.
+  std::function<void()> onFirstScenePresented;
+  // For measurements: sees every block the audio callback renders, on the audio thread (must not block).
+  void (*renderObserver)(const float* interleavedStereo, int frames, void* context) = nullptr;
+  void* renderObserverContext = nullptr;
+};
+
+}  // namespace Quillmark::Platform::Sdl
