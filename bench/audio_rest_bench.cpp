@@ -274,6 +274,12 @@ struct Result {
   size_t missed = 0;
 };
 
+// One figure of a child's line; "nan" (a figure the child could not take) reads as NAN, not as a stop.
+double Next(std::istringstream& f) {
+  std::string token;
+  return f >> token ? std::strtod(token.c_str(), nullptr) : NAN;
+}
+
 Result Parse(const std::string& text) {
   Result r;
   std::istringstream lines(text);
@@ -284,15 +290,13 @@ Result Parse(const std::string& text) {
     f >> key;
     if (key == "error") r.error = line.substr(6);
     if (key == "mid") {
-      double ms = NAN, stall = NAN;
-      f >> ms >> stall;
+      const double ms = Next(f), stall = Next(f);
       if (std::isnan(ms)) ++r.missed;
       else r.mid.push_back(ms), r.midStall.push_back(stall);
     }
     if (key == "rest") {
-      int seconds = 0;
-      double ms = NAN, cpu = 0, switches = 0, server = NAN, stall = NAN;
-      f >> seconds >> ms >> cpu >> switches >> server >> stall;
+      const int seconds = static_cast<int>(Next(f));
+      const double ms = Next(f), cpu = Next(f), switches = Next(f), server = Next(f), stall = Next(f);
       if (std::isnan(ms)) ++r.missed;
       else (seconds == 10 ? r.rest10 : r.rest3).push_back(ms), r.restStall.push_back(stall);
       if (seconds == 10) {
