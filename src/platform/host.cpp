@@ -6,6 +6,7 @@ namespace Quillmark::Platform {
 
 Host::Host(Services services, std::filesystem::path assetsRoot, uint64_t seed)
     : services_(services),
+      app_(services.app, assetsRoot),
       random_(seed),
       resources_(std::move(assetsRoot)),
       mixer_(std::make_unique<Mixer>()),

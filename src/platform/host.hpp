@@ -26,6 +26,7 @@
 
 #include "platform/audio/mixer.hpp"
 #include "platform/input.hpp"
+#include "platform/links.hpp"
 #include "platform/modal.hpp"
 #include "platform/pointer.hpp"
 #include "platform/random.hpp"
@@ -60,7 +61,9 @@ class Host {
   ResourceStore& resources() { return resources_; }
   Mixer& mixer() { return *mixer_; }
   SettingsStore* settings() const { return services_.settings; }
-  AppServices* app() const { return services_.app; }
+  // Web addresses pass the link gate (links.hpp) before they reach the backend's opener.
+  AppServices* app() { return services_.app ? &app_ : nullptr; }
+  const AppServices* app() const { return services_.app ? &app_ : nullptr; }
   AdService* ads() const { return services_.ads; }
 
   ModalStack& modals() { return modals_; }
@@ -78,6 +81,7 @@ class Host {
 
  private:
   Services services_;
+  GuardedAppServices app_;
   Clock clock_;
   Input input_;
   Random random_;
