@@ -30,6 +30,7 @@ void Host::RunFrame(double time, double sinceLastFrame) {
   for (const InputEvent& e : delivering_) router_.Deliver(e);
   delivering_.clear();
   router_.CatchUpWithModals();
+  if (services_.answers) services_.answers->Deliver();
   scene_->RunUpdateSteps();
   scene_->RunContinuations();
   scene_->RunDestruction();
@@ -37,6 +38,7 @@ void Host::RunFrame(double time, double sinceLastFrame) {
 
 double Host::NextDueTime() const {
   if (!events_.empty() || router_.LiftPending() || mixer_->PlayingCount() > 0) return kDueNow;
+  if (services_.answers && !services_.answers->empty()) return kDueNow;
   return scene_->NextDueTime();
 }
 

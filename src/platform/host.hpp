@@ -10,7 +10,7 @@
 // | 2 | scene start    | scene-start steps of components not yet started whose object is shown                 |
 // | 3 | input          | queued device events in arrival order: input state, then pointer events, key bindings |
 // |   |                | and control callbacks delivered by the router (pointer.hpp); a modal layer that came  |
-// |   |                | up lifts what was held                                                                |
+// |   |                | up lifts what was held; then the answers the services posted (AnswerQueue)           |
 // | 4 | per-frame      | per-frame steps of started components on shown objects, in scene order                |
 // | 5 | continuations  | waiting tasks that are due, in start order (task.hpp)                                 |
 // | 6 | destruction    | queued destructions, and delayed ones whose time has come                              |
@@ -47,6 +47,9 @@ struct Services {
   SettingsStore* settings = nullptr;
   AppServices* app = nullptr;
   AdService* ads = nullptr;
+  PrivacyRegionService* region = nullptr;
+  AnalyticsPrivacyService* analytics = nullptr;
+  AnswerQueue* answers = nullptr;  // where the backend's services post their answers for the main thread
 };
 
 class Host {
@@ -65,6 +68,8 @@ class Host {
   AppServices* app() { return services_.app ? &app_ : nullptr; }
   const AppServices* app() const { return services_.app ? &app_ : nullptr; }
   AdService* ads() const { return services_.ads; }
+  PrivacyRegionService* region() const { return services_.region; }
+  AnalyticsPrivacyService* analytics() const { return services_.analytics; }
 
   ModalStack& modals() { return modals_; }
 

@@ -50,7 +50,33 @@ bool RecordingAdService::IsInterstitialReady() {
 }
 
 void RecordingAdService::ShowInterstitial() { log_.Record("ads", "ShowInterstitial"); }
-void RecordingAdService::GrantConsent() { log_.Record("ads", "GrantConsent"); }
-void RecordingAdService::RevokeConsent() { log_.Record("ads", "RevokeConsent"); }
+void RecordingAdService::GrantConsent() {
+  consent = true;
+  log_.Record("ads", "GrantConsent");
+}
+
+void RecordingAdService::RevokeConsent() {
+  consent = false;
+  log_.Record("ads", "RevokeConsent");
+}
+
+void ScriptedRegionService::IsInEEARegion(std::function<void(RegionAnswer)> answer) {
+  log_.Record("region", "IsInEEARegion");
+  asked_.push_back(std::move(answer));
+}
+
+void ScriptedRegionService::Answer(RegionAnswer answer) {
+  for (auto& asked : asked_) answers_.Post([asked = std::move(asked), answer] { asked(answer); });
+  asked_.clear();
+}
+
+void ScriptedAnalyticsService::FetchPrivacyUrl(std::function<void(const std::string&)> success,
+                                               std::function<void(const std::string&)> failure) {
+  log_.Record("analytics", "FetchPrivacyUrl");
+  answers_.Post([ok = ok_, text = text_, success = std::move(success), failure = std::move(failure)] {
+    if (ok && success) success(text);
+    if (!ok && failure) failure(text);
+  });
+}
 
 }  // namespace Quillmark::Platform

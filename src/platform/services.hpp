@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,40 @@ class AdService {
   virtual void RevokeConsent() = 0;
 };
 
+// Whether the device is in the European Economic Area, asked once; the answer comes later, on the main thread.
+enum class RegionAnswer { InEEA, NotInEEA, Unknown };
+class PrivacyRegionService {
+ public:
+  virtual ~PrivacyRegionService() = default;
+  virtual void IsInEEARegion(std::function<void(RegionAnswer)> answer) = 0;
+};
+
+// The address where the user opts out of analytics; exactly one of the two callbacks comes later, on the main
+// thread.
+class AnalyticsPrivacyService {
+ public:
+  virtual ~AnalyticsPrivacyService() = default;
+  virtual void FetchPrivacyUrl(std::function<void(const std::string& url)> success,
+                               std::function<void(const std::string& error)> failure) = 0;
+};
+
+// Where service answers wait for the main thread: the host delivers them in its next frame's input phase.
+class AnswerQueue {
+ public:
+  void Post(std::function<void()> answer) { answers_.push_back(std::move(answer)); }
+  bool empty() const { return answers_.empty(); }
+  // Runs what was posted before this call; answers posted by those run next time.
+  void Deliver() {
+    std::vector<std::function<void()>> now;
+    now.swap(answers_);
+    for (auto& a : now)
+      if (a) a();
+  }
+
+ private:
+  std::vector<std::function<void()>> answers_;
+};
+
 // Headless implementations: no device, every call recorded.
 class RecordingSettings final : public SettingsStore {
  public:
@@ -93,6 +128,38 @@ class RecordingAppServices final : public AppServices {
   bool awake_ = false;
 };
 
+// Answers only when told to (a test, a script), so the answer's timing is the caller's.
+class ScriptedRegionService final : public PrivacyRegionService {
+ public:
+  ScriptedRegionService(CallLog& log, AnswerQueue& answers) : log_(log), answers_(answers) {}
+  void IsInEEARegion(std::function<void(RegionAnswer)> answer) override;
+  // Hands `answer` to every question asked so far; they hear it in the next frame.
+  void Answer(RegionAnswer answer);
+
+ private:
+  CallLog& log_;
+  AnswerQueue& answers_;
+  std::vector<std::function<void(RegionAnswer)>> asked_;
+};
+
+// The next fetch's answer is what was scripted last; by default the fetch fails.
+class ScriptedAnalyticsService final : public AnalyticsPrivacyService {
+ public:
+  ScriptedAnalyticsService(CallLog& log, AnswerQueue& answers) : log_(log), answers_(answers) {}
+  void FetchPrivacyUrl(std::function<void(const std::string&)> success,
+                       std::function<void(const std::string&)> failure) override;
+  void NextAnswer(bool ok, std::string text) {
+    ok_ = ok;
+    text_ = std::move(text);
+  }
+
+ private:
+  CallLog& log_;
+  AnswerQueue& answers_;
+  bool ok_ = false;
+  std::string text_ = "no analytics in this build";
+};
+
 class RecordingAdService final : public AdService {
  public:
   explicit RecordingAdService(CallLog& log) : log_(log) {}
@@ -104,6 +171,8 @@ class RecordingAdService final : public AdService {
   void RevokeConsent() override;
   // Whether the pretend network has an interstitial loaded; a shown one is replaced by a fresh one at once.
   bool interstitialReady = true;
+  // Whether data-privacy consent was last granted (nullopt: never asked).
+  std::optional<bool> consent;
 
  private:
   CallLog& log_;

@@ -10,7 +10,7 @@ HeadlessHost::HeadlessHost(std::filesystem::path assetsRoot, uint64_t seed, doub
       settings_(calls_),
       app_(calls_),
       ads_(calls_),
-      host_(Services{&settings_, &app_, &ads_}, std::move(assetsRoot), seed),
+      host_(services(), std::move(assetsRoot), seed),
       frameSeconds_(frameSeconds),
       driver_(host_, *this, DriverOptions{.fixedStep = frameSeconds}) {}
 

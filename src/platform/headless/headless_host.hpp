@@ -23,6 +23,8 @@ class HeadlessHost final : public Backend {
   RecordingSettings& settings() { return settings_; }
   RecordingAppServices& app() { return app_; }
   RecordingAdService& ads() { return ads_; }
+  ScriptedRegionService& region() { return region_; }
+  ScriptedAnalyticsService& analytics() { return analytics_; }
   double frameSeconds() const { return frameSeconds_; }
 
   // Runs one frame and mixes its samples (kept in `mix` when recording is on); nothing once the app has quit.
@@ -32,7 +34,7 @@ class HeadlessHost final : public Backend {
   int64_t samplesRendered() const { return samples_; }
 
   // The backend contract.
-  Services services() override { return {&settings_, &app_, &ads_}; }
+  Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
   double Now() override { return now_; }
   void WaitEvents(double deadline, Host&) override;
   void MixFrame(Host& host, double sinceLastFrame) override;
@@ -43,6 +45,9 @@ class HeadlessHost final : public Backend {
   RecordingSettings settings_;
   RecordingAppServices app_;
   RecordingAdService ads_;
+  AnswerQueue answers_;
+  ScriptedRegionService region_{calls_, answers_};
+  ScriptedAnalyticsService analytics_{calls_, answers_};
   Host host_;
   double frameSeconds_;
   double now_ = 0;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/backend.hpp"
+#include "platform/desktop_privacy.hpp"
 #include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
@@ -36,7 +37,7 @@ class Window final : public Backend {
   Window& operator=(const Window&) = delete;
 
   bool ok() const { return renderer_ != nullptr; }
-  Services services() override { return {&settings_, &app_, &ads_}; }
+  Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
 
   // Runs `host` in this window until the app quits or the window is closed; what was held goes up at the end.
   void Run(Host& host, DriverOptions driver = {});
@@ -73,6 +74,9 @@ class Window final : public Backend {
   RecordingSettings settings_{calls_};
   DesktopAppServices app_;
   HouseAdService ads_;
+  AnswerQueue answers_;
+  LocaleRegionService region_{answers_};
+  NoAnalyticsService analytics_{answers_};
   uint64_t perSecond_;
 
   bool closed_ = false;

@@ -1,0 +1,40 @@
+// The privacy services of a desktop with no network: the region comes from the system's own locale setting, and
+// there is no analytics to opt out of.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.hpp"
+
+namespace Quillmark::Platform {
+
+// The territory of a locale name such as "de_AT.UTF-8@euro" ("AT"), or nullopt when it names none ("C", "POSIX").
+std::optional<std::string> LocaleTerritory(std::string_view locale);
+// Whether a two-letter territory is in the European Economic Area.
+bool InEEA(std::string_view territory);
+
+// Answers from LC_ALL, else LC_MESSAGES, else LANG (the first one set), in the next frame; no territory: Unknown.
+class LocaleRegionService final : public PrivacyRegionService {
+ public:
+  explicit LocaleRegionService(AnswerQueue& answers) : answers_(answers) {}
+  void IsInEEARegion(std::function<void(RegionAnswer)> answer) override;
+  static RegionAnswer FromEnvironment();
+
+ private:
+  AnswerQueue& answers_;
+};
+
+// Nothing is collected, so there is no opt-out page: every fetch fails, in the next frame.
+class NoAnalyticsService final : public AnalyticsPrivacyService {
+ public:
+  explicit NoAnalyticsService(AnswerQueue& answers) : answers_(answers) {}
+  void FetchPrivacyUrl(std::function<void(const std::string&)> success,
+                       std::function<void(const std::string&)> failure) override;
+
+ private:
+  AnswerQueue& answers_;
+};
+
+}  // namespace Quillmark::Platform
