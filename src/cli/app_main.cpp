@@ -35,6 +35,7 @@ struct Options {
   int width = 1280, height = 800;
   bool fullscreen = false;
   int audioBuffer = 256;
+  Platform::Sdl::AudioRest audioRest = Platform::Sdl::AudioRest::Close;
   bool ads = true;
   std::string snapshotFile;
 };
@@ -135,6 +136,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 16 || n > 8192)
         throw UsageError{"--audio-buffer: bad value '" + v + "' (frames, 16 to 8192)"};
       o.audioBuffer = n;
+    } else if (arg == "--audio-rest") {
+      const std::string v = value();
+      if (v == "close")
+        o.audioRest = Platform::Sdl::AudioRest::Close;
+      else if (v == "pause")
+        o.audioRest = Platform::Sdl::AudioRest::Pause;
+      else if (v == "keep")
+        o.audioRest = Platform::Sdl::AudioRest::KeepOpen;
+      else
+        throw UsageError{"--audio-rest: bad value '" + v + "' (close, pause or keep)"};
     } else if (arg == "--no-ads") {
       flag();
       o.ads = false;
@@ -170,7 +181,8 @@ std::optional<std::string> ReadScript(const std::string& path, std::string* erro
 
 std::string Usage() {
   return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
-       tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--no-ads] [--snapshot-file FILE.png]
+       tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-rest close|pause|keep] [--no-ads]
+               [--snapshot-file FILE.png]
 Both take [--assets DIR] and [--seed N].
 
 Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
@@ -181,6 +193,8 @@ window and no sound device, one fixed frame step at a time.
                       and the dump's rects are in
   --fullscreen        start full screen
   --audio-buffer N    sound card buffer in frames, 16 to 8192 (default 256)
+  --audio-rest HOW    what the sound device does after 3 s of quiet: close (default: let go
+                      of it, no work at all while resting), pause, or keep (play silence)
   --no-ads            leave every advertising request unanswered
   --snapshot-file F   F12 in the window writes what it shows to F as PNG
   --headless          run without a window
@@ -274,6 +288,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     window.height = options.height;
     window.fullscreen = options.fullscreen;
     window.audioBufferFrames = options.audioBuffer;
+    window.audioRest = options.audioRest;
     window.ads = options.ads;
     window.snapshotFile = options.snapshotFile;
     return programs.window(window, options.assets, options.seed);

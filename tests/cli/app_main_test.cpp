@@ -72,6 +72,7 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
       {{"--headless", "--size", "100x100"},
        "tunelet: --size: bad size '100x100' (WxH, from 320x200 to 7680x4320)\n"},
       {{"--headless", "--audio-buffer", "8"}, "tunelet: --audio-buffer: bad value '8' (frames, 16 to 8192)\n"},
+      {{"--headless", "--audio-rest", "loud"}, "tunelet: --audio-rest: bad value 'loud' (close, pause or keep)\n"},
       {{"--headless", "--no-ads=1"}, "tunelet: --no-ads takes no value\n"},
       {{"--headless", "--bogus"}, "tunelet: unknown option '--bogus' (see --help)\n"},
       {{"--headless", "--bogus=1"}, "tunelet: unknown option '--bogus=1' (see --help)\n"},

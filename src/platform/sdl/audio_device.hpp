@@ -16,7 +16,7 @@ class AudioDevice {
  public:
   using Observer = void (*)(const float* interleavedStereo, int frames, void* context);
   // `observer`, when given, sees each rendered block on the audio thread (the benches time sound with it).
-  AudioDevice(Mixer& mixer, int bufferFrames, AudioRest rest = AudioRest::KeepOpen, Observer observer = nullptr,
+  AudioDevice(Mixer& mixer, int bufferFrames, AudioRest rest = AudioRest::Close, Observer observer = nullptr,
               void* observerContext = nullptr);
   ~AudioDevice();
   AudioDevice(const AudioDevice&) = delete;

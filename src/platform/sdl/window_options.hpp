@@ -17,7 +17,8 @@ struct WindowOptions {
   int width = 1280, height = 800;
   bool fullscreen = false;
   int audioBufferFrames = 256;
-  AudioRest audioRest = AudioRest::KeepOpen;
+  // Closing is the only rest that costs nothing while the app rests (measured with the audio rest bench).
+  AudioRest audioRest = AudioRest::Close;
   bool ads = true;
   std::string snapshotFile;  // F12 writes what the window shows there as PNG; empty: F12 does nothing
   // For measurements: called once, right after the first frame showing the scene is presented.
