@@ -41,6 +41,8 @@ struct Placement {
     return {x0, y0, x1 - x0, y1 - y0};
   }
 
+  bool operator==(const Placement&) const = default;
+
   // A fixed box at (x, y, w, h) relative to the parent's top-left corner.
   static Placement Box(float x, float y, float w, float h) { return {{0, 0}, {0, 0}, {x, y}, {x + w, y + h}}; }
 };

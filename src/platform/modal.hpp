@@ -12,11 +12,17 @@
 
 namespace Quillmark::Platform {
 
+class Object;
+
 class ModalLayer {
  public:
   virtual ~ModalLayer() = default;
-  // A mouse button went down or a touch began while this layer is on top (`e.position` in layout pixels).
-  virtual void PointerDown(const InputEvent& e) = 0;
+  // A layer of the scene (a dialog) names its object: pointers then reach what lies in its subtree as usual,
+  // and nothing outside it. A layer drawn by a backend (the house interstitial) names none and hears every
+  // pointer down itself.
+  virtual const Object* Root() const { return nullptr; }
+  // A mouse button went down or a touch began while this layer, with no root, is on top (layout pixels).
+  virtual void PointerDown(const InputEvent& e) { (void)e; }
   // The back key (or Escape) went down while this layer is on top.
   virtual void Back() = 0;
 };

@@ -29,7 +29,7 @@ void SendPointerEvent(const ObjectRef& target, PointerEvent event) {
 }
 
 void PointerRouter::MoveTo(Pointer& p, Vec2 position, bool deliver) {
-  const ObjectRef target = PointerTargetAt(scene_, position);
+  const ObjectRef target = PointerTargetAt(scene_, position, within_);
   if (target == p.over) return;
   const ObjectRef old = p.over;
   p.over = target;
@@ -98,16 +98,22 @@ void PointerRouter::KeyUp(const std::string& key) {
 void PointerRouter::Deliver(const InputEvent& e) {
   using K = InputEvent::Kind;
   CatchUpWithModals();
-  if (ModalLayer* modal = modals_.Top()) {
-    if (e.kind == K::MouseDown || e.kind == K::TouchBegin) {
-      modal->PointerDown(e);
-    } else if (e.kind == K::KeyDown && IsBackKey(e.key)) {
-      modal->Back();
-    } else if (e.kind == K::LiftAll) {
-      LiftAll();
-    }
+  ModalLayer* modal = modals_.Top();
+  if (!modal) return DeliverToScene(e);
+  if (e.kind == K::KeyDown && IsBackKey(e.key)) return modal->Back();
+  if (e.kind == K::LiftAll) return LiftAll();
+  if (e.kind == K::KeyDown || e.kind == K::KeyUp) return;
+  if (const Object* root = modal->Root()) {
+    within_ = root;
+    DeliverToScene(e);
+    within_ = nullptr;
     return;
   }
+  if (e.kind == K::MouseDown || e.kind == K::TouchBegin) modal->PointerDown(e);
+}
+
+void PointerRouter::DeliverToScene(const InputEvent& e) {
+  using K = InputEvent::Kind;
   switch (e.kind) {
     case K::MouseMove:
     case K::MouseDown:

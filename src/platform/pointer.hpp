@@ -25,8 +25,9 @@
 // | key up                 | the up of the binding that took its down; a key not held: nothing                |
 // | lift all               | every pointer as its end but with no click, every held key's up (focus lost)      |
 //
-// While a modal layer is up (modal.hpp) it takes everything: a mouse down or a touch begin goes to the layer, the
-// back key closes it, and nothing else is delivered to the scene or changes the input state. When a layer comes
+// While a modal layer is up (modal.hpp) it takes everything: the back key goes to it (it closes), other keys go
+// nowhere; a layer of the scene has its pointers routed as above among what lies in its subtree only, and a
+// layer without one hears every pointer down itself, while nothing else reaches the scene. When a layer comes
 // up, everything held is lifted first (as by lift all), at the start of the next event delivered or at the end of
 // the frame's input phase, whichever comes first.
 //
@@ -67,11 +68,13 @@ class PointerRouter {
   void Release(Pointer& p, bool click);
   void LiftAll();
   void KeyDown(const std::string& key);
+  void DeliverToScene(const InputEvent& e);
   void KeyUp(const std::string& key);
 
   Scene& scene_;
   Input& input_;
   ModalStack& modals_;
+  const Object* within_ = nullptr;  // the modal layer's subtree, while one of the scene is on top
   uint64_t modalsSeen_ = 0;
   Pointer mouse_;
   std::map<int, Pointer> touches_;

@@ -24,12 +24,18 @@ std::vector<Graphic*> DrawList(const Scene& scene) {
   return out;
 }
 
-Object* PointerTargetAt(const Scene& scene, Vec2 p) {
+Object* PointerTargetAt(const Scene& scene, Vec2 p, const Object* within) {
+  const auto inside = [within](const Object& o) {
+    for (const Object* at = &o; at; at = at->parent())
+      if (at == within) return true;
+    return false;
+  };
   const auto list = DrawList(scene);
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     Graphic* g = *it;
     if (!g->takesPointer) continue;
     Object& o = g->GetObject();
+    if (within && !inside(o)) continue;
     if (!o.WorldRect().Contains(p)) continue;
     for (Object* at = &o; at; at = at->parent())
       if (at->GetComponent<PointerEvents>() || at->GetComponent<Button>()) return at;

@@ -109,7 +109,7 @@ class Canvas : public Component {
 // Draw order of every shown graphic: by the sort order of its nearest canvas, then scene order.
 std::vector<Graphic*> DrawList(const Scene& scene);
 // The object that takes pointer events at `p`: the topmost hit graphic's nearest object (itself or an ancestor)
-// that carries PointerEvents or a Button; nullptr over a gap.
-Object* PointerTargetAt(const Scene& scene, Vec2 p);
+// that carries PointerEvents or a Button; nullptr over a gap. With `within`, only what lies in its subtree.
+Object* PointerTargetAt(const Scene& scene, Vec2 p, const Object* within = nullptr);
 
 }  // namespace Quillmark::Platform

@@ -222,6 +222,40 @@ TEST(FrameDriverInput, AModalLayerTakesEveryPointerAndKeyAndLiftsWhatWasHeld) {
   EXPECT_EQ(seen.log, std::vector<std::string>{"a down"}) << "once it is gone, keys play again";
 }
 
+// A dialog of the scene: its own buttons work as usual, and nothing beneath it hears a thing.
+class SceneLayer final : public ModalLayer {
+ public:
+  explicit SceneLayer(const Object& root) : root_(root) {}
+  const Object* Root() const override { return &root_; }
+  void Back() override { ++backs; }
+  int backs = 0;
+
+ private:
+  const Object& root_;
+};
+
+TEST(FrameDriverInput, ADialogsOwnControlsWorkAndNothingBeneathHearsAThing) {
+  Stage s;
+  s.host.scene().CreateObject("busy").AddComponent<Busy>();
+  Logged seen;
+  seen.Key(s.host, "beneath", 0);
+  Object& dialog = s.host.scene().CreateObject("dialog");
+  dialog.rect = Placement::Box(200, 0, 300, 300);
+  Object& ok = seen.Key(s.host, "ok", 0);
+  ok.SetParent(&dialog);
+  ok.AddComponent<Button>().onClick.push_back([&] { seen.Add(s.host, "ok clicked"); });
+  SceneLayer layer(dialog);
+  s.host.modals().Open(layer);
+  using K = InputEvent::Kind;
+  for (const InputEvent& e :
+       {Event(K::MouseDown, {50, 50}), Event(K::MouseUp, {50, 50}), Event(K::TouchBegin, {250, 50}),
+        Event(K::TouchEnd, {250, 50}), Event(K::KeyDown, {}, "back")})
+    s.backend.At(0.1, e);
+  s.RunUntil(0.2);
+  EXPECT_EQ(seen.log, (std::vector<std::string>{"ok down", "ok up", "ok clicked"}));
+  EXPECT_EQ(layer.backs, 1);
+}
+
 TEST(FrameDriverInput, TheHouseInterstitialIsAModalLayerThatTheBackKeyCloses) {
   Stage s;
   s.host.scene().CreateObject("busy").AddComponent<Busy>();

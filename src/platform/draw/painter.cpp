@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/animator.hpp"
 #include "platform/font_list.hpp"
+#include "platform/host.hpp"
 
 namespace Quillmark::Platform::Draw {
 
@@ -144,15 +146,17 @@ bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, 
   return true;
 }
 
-void Painter::DrawImage(const Image& image, const SDL_Rect& dst) {
-  if (image.sprite && !image.sprite->path.empty() && DrawPicture(image.sprite->path, dst, image.color)) return;
+void Painter::DrawImage(const Image& image, const SDL_Rect& dst, float opacity) {
+  Color color = image.color;
+  color.a *= opacity;
+  if (image.sprite && !image.sprite->path.empty() && DrawPicture(image.sprite->path, dst, color)) return;
   Color tint = image.sprite ? image.sprite->tint : Color{};
-  tint = {tint.r * image.color.r, tint.g * image.color.g, tint.b * image.color.b, tint.a * image.color.a};
+  tint = {tint.r * color.r, tint.g * color.g, tint.b * color.b, tint.a * color.a};
   if (dst.w <= 0 || dst.h <= 0) return;
   if (SDL_Texture* t = Swatch(tint, dst.w, dst.h)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
 }
 
-void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst) {
+void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity) {
   if (text.empty() || dst.w <= 0 || dst.h <= 0) return;
   int px = std::max(6, static_cast<int>(std::lround(pixelSize)));
   const uint32_t packed = Packed(color);
@@ -185,6 +189,7 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
   const TextTexture& t = it->second;
   if (!t.texture) return;
   const SDL_Rect at{dst.x + (dst.w - t.w) / 2, dst.y + (dst.h - t.h) / 2, t.w, t.h};
+  SDL_SetTextureAlphaMod(t.texture, Channel(opacity));
   SDL_RenderCopy(renderer_, t.texture, nullptr, &at);
 }
 
@@ -200,12 +205,16 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
     const SDL_Rect all{0, 0, w, h};
     SDL_RenderCopy(renderer_, backdrop, nullptr, &all);
   }
+  // Where things are drawn, and how opaque, follows their animators' moves (animator.hpp).
+  const double time = scene.host().clock().time;
   for (const Graphic* g : DrawList(scene)) {
-    const SDL_Rect dst = PixelRect(layout.ToWindow(g->GetObject().WorldRect()));
+    const SDL_Rect dst = PixelRect(layout.ToWindow(DrawnRect(g->GetObject(), time)));
+    const float opacity = DrawnOpacity(g->GetObject(), time);
+    if (opacity <= 0) continue;
     if (const auto* image = dynamic_cast<const Image*>(g))
-      DrawImage(*image, dst);
+      DrawImage(*image, dst, opacity);
     else if (const auto* text = dynamic_cast<const Text*>(g))
-      DrawText(text->text, text->fontSize * layout.scale, text->color, dst);
+      DrawText(text->text, text->fontSize * layout.scale, text->color, dst, opacity);
   }
 }
 
@@ -214,10 +223,12 @@ uint64_t Painter::Signature(const Scene& scene, const LayoutTransform& layout) {
   MixFloat(h, layout.scale);
   MixFloat(h, layout.offsetX);
   MixFloat(h, layout.offsetY);
+  const double time = scene.host().clock().time;
   for (const Graphic* g : DrawList(scene)) {
     Mix(h, reinterpret_cast<uintptr_t>(g));
     Mix(h, Packed(g->color));
-    const Rect r = g->GetObject().WorldRect();
+    MixFloat(h, DrawnOpacity(g->GetObject(), time) * 4);
+    const Rect r = DrawnRect(g->GetObject(), time);
     MixFloat(h, r.x);
     MixFloat(h, r.y);
     MixFloat(h, r.w);

@@ -33,7 +33,7 @@ class Painter {
   // A picture by resource path (without extension) stretched over `dst`; false when there is none.
   bool DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint = {});
   // Text centred in `dst`, shrunk to fit its width.
-  void DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst);
+  void DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity = 1);
   // Forgets every rasterised picture and text (sizes change with the window).
   void DropCaches();
 
@@ -45,7 +45,7 @@ class Painter {
   SDL_Texture* Picture(const std::string& resourcePath, int w, int h);
   SDL_Texture* Swatch(Color tint, int w, int h);
   TTF_Font* Font(int pixelSize);
-  void DrawImage(const Image& image, const SDL_Rect& dst);
+  void DrawImage(const Image& image, const SDL_Rect& dst, float opacity);
 
   SDL_Renderer* renderer_;
   std::filesystem::path root_;
