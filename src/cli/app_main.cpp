@@ -38,6 +38,7 @@ struct Options {
   Platform::Sdl::AudioRest audioRest = Platform::Sdl::AudioRest::Close;
   bool ads = true;
   std::string snapshotFile;
+  std::string settingsFile;
 };
 
 // Thrown for a bad command line; the text is the one line to print.
@@ -149,6 +150,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--no-ads") {
       flag();
       o.ads = false;
+    } else if (arg == "--settings") {
+      o.settingsFile = value();
+      if (o.settingsFile.empty()) throw UsageError{"--settings: empty file name"};
     } else if (arg == "--snapshot-file") {
       o.snapshotFile = value();
     } else if (arg.rfind("-", 0) == 0) {
@@ -183,7 +187,7 @@ std::string Usage() {
   return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
        tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-rest close|pause|keep] [--no-ads]
                [--snapshot-file FILE.png]
-Both take [--assets DIR] and [--seed N].
+Both take [--assets DIR], [--seed N] and [--settings FILE].
 
 Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
 play C to C2, F11 switches full screen, Escape quits. With --headless it runs the one screen with no
@@ -206,6 +210,8 @@ window and no sound device, one fixed frame step at a time.
                       WAV - also after a failed expectation or when the app quits; a file that
                       cannot be written is reported then, with exit status 2
   --assets DIR        the assets directory (default: found beside the program)
+  --settings FILE     keep the settings in FILE (one "key = integer" a line); the window's
+                      default is ~/.config/tunelet/settings, headless keeps them in memory
   --help              this text
 An option's value is the next argument or follows '=' (--seed=7). Given twice, the last wins.
 The same script, seed and frame step give the same dump and WAV bytes.
@@ -291,6 +297,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     window.audioRest = options.audioRest;
     window.ads = options.ads;
     window.snapshotFile = options.snapshotFile;
+    window.settingsFile = options.settingsFile;
     return programs.window(window, options.assets, options.seed);
   }
 
@@ -318,6 +325,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.width = options.width;
   run.height = options.height;
   run.screenshot = programs.screenshot;
+  run.settingsFile = options.settingsFile;
   Runner runner(run, out, err);
   int code = kExitOk;
   if (options.script)

@@ -57,6 +57,7 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
       height_(options.height),
       screenshot_(options.screenshot) {
   headless_->RecordAudio(options.recordAudio);
+  if (!options.settingsFile.empty()) headless_->UseSettingsFile(options.settingsFile);
   refs_ = BuildScene(headless_->host());
 }
 

@@ -24,8 +24,9 @@ struct RunOptions {
   uint64_t seed = 1;
   double frameSeconds = 1.0 / 60;
   bool recordAudio = false;
-  int width = 1280, height = 800;  // window pixels of screenshots and of the dump's rects
-  ScreenshotFn screenshot;         // empty: `screenshot` says this build cannot draw
+  int width = 1280, height = 800;      // window pixels of screenshots and of the dump's rects
+  ScreenshotFn screenshot;             // empty: `screenshot` says this build cannot draw
+  std::filesystem::path settingsFile;  // empty: the settings live in memory for the run
 };
 
 // Exit statuses of a run.

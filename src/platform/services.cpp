@@ -10,18 +10,23 @@ int RecordingSettings::GetInt(const std::string& key) { return GetInt(key, 0); }
 
 int RecordingSettings::GetInt(const std::string& key, int defaultValue) {
   auto it = values_.find(key);
-  const int value = it == values_.end() ? defaultValue : it->second;
+  const int value = backing_              ? backing_->GetInt(key, defaultValue)
+                    : it == values_.end() ? defaultValue
+                                          : it->second;
   log_.Record("settings", "GetInt", {key, std::to_string(defaultValue), std::to_string(value)});
   return value;
 }
 
 void RecordingSettings::SetInt(const std::string& key, int value) {
-  values_[key] = value;
+  if (backing_)
+    backing_->SetInt(key, value);
+  else
+    values_[key] = value;
   log_.Record("settings", "SetInt", {key, std::to_string(value)});
 }
 
 bool RecordingSettings::HasKey(const std::string& key) {
-  const bool has = values_.count(key) != 0;
+  const bool has = backing_ ? backing_->HasKey(key) : values_.count(key) != 0;
   log_.Record("settings", "HasKey", {key, has ? "true" : "false"});
   return has;
 }

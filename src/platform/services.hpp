@@ -99,9 +99,11 @@ class AnswerQueue {
 };
 
 // Headless implementations: no device, every call recorded.
+// Records every call; the values live in memory, or in `KeepIn`'s store (a settings file) when one is given.
 class RecordingSettings final : public SettingsStore {
  public:
   explicit RecordingSettings(CallLog& log) : log_(log) {}
+  void KeepIn(SettingsStore* store) { backing_ = store; }
   int GetInt(const std::string& key) override;
   int GetInt(const std::string& key, int defaultValue) override;
   void SetInt(const std::string& key, int value) override;
@@ -110,6 +112,7 @@ class RecordingSettings final : public SettingsStore {
 
  private:
   CallLog& log_;
+  SettingsStore* backing_ = nullptr;
   std::map<std::string, int> values_;
 };
 

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/backend.hpp"
 #include "platform/frame_driver.hpp"
 #include "platform/host.hpp"
 #include "platform/services.hpp"
+#include "platform/settings_file.hpp"
 
 namespace Quillmark::Platform {
 
@@ -27,6 +29,10 @@ class HeadlessHost final : public Backend {
   ScriptedAnalyticsService& analytics() { return analytics_; }
   double frameSeconds() const { return frameSeconds_; }
 
+  // Keeps the settings in a file from now on (before the scene is built, so its creation steps read them).
+  void UseSettingsFile(const std::filesystem::path& file);
+  SettingsFile* settingsFile() { return settingsFile_.get(); }
+
   // Runs one frame and mixes its samples (kept in `mix` when recording is on); nothing once the app has quit.
   void StepFrame() { driver_.Turn(); }
   void RecordAudio(bool on) { recording_ = on; }
@@ -42,6 +48,7 @@ class HeadlessHost final : public Backend {
 
  private:
   CallLog calls_;
+  std::unique_ptr<SettingsFile> settingsFile_;
   RecordingSettings settings_;
   RecordingAppServices app_;
   RecordingAdService ads_;

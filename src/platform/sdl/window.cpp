@@ -40,6 +40,14 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
       assets_(std::move(assetsRoot)),
       ads_(options.ads, [this] { return Now(); }),
       perSecond_(SDL_GetPerformanceFrequency()) {
+  const std::filesystem::path settings =
+      options_.settingsFile.empty() ? SettingsFile::DefaultPath() : std::filesystem::path(options_.settingsFile);
+  if (settings.empty()) {
+    std::fprintf(stderr, "tunelet: no home folder for the settings; they last only for this run\n");
+  } else {
+    settingsFile_ = std::make_unique<SettingsFile>(settings);
+    settings_.KeepIn(settingsFile_.get());
+  }
   // A touch must not also arrive as a mouse click, or one tap would act twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

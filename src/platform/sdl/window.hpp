@@ -21,6 +21,7 @@
 #include "platform/sdl/audio_device.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/window_options.hpp"
+#include "platform/settings_file.hpp"
 
 namespace Quillmark::Platform::Draw {
 class Painter;
@@ -71,6 +72,7 @@ class Window final : public Backend {
   std::unique_ptr<Draw::Painter> painter_;
   std::unique_ptr<AudioDevice> audio_;
   CallLog calls_{[] { return int64_t{0}; }};
+  std::unique_ptr<SettingsFile> settingsFile_;
   RecordingSettings settings_{calls_};
   DesktopAppServices app_;
   HouseAdService ads_;
