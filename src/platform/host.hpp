@@ -64,7 +64,9 @@ class Host {
   ResourceStore& resources() { return resources_; }
   Mixer& mixer() { return *mixer_; }
   SettingsStore* settings() const { return services_.settings; }
-  // Web addresses pass the link gate (links.hpp) before they reach the backend's opener.
+  // Web addresses pass the link gate (links.hpp) before they reach the backend's opener; the scene may add a
+  // grown-up's check to it (links().SetGrownUpCheck).
+  GuardedAppServices& links() { return app_; }
   AppServices* app() { return services_.app ? &app_ : nullptr; }
   const AppServices* app() const { return services_.app ? &app_ : nullptr; }
   AdService* ads() const { return services_.ads; }

@@ -60,7 +60,10 @@ void GuardedAppServices::OpenURL(const std::string& url) {
                  why->c_str());
     return;
   }
-  if (inner_) inner_->OpenURL(url);
+  if (!inner_) return;
+  if (!check_) return inner_->OpenURL(url);
+  AppServices* inner = inner_;
+  check_(url, [inner, url] { inner->OpenURL(url); });
 }
 
 }  // namespace Quillmark::Platform

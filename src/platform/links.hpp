@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,9 +18,13 @@ inline constexpr size_t kMaxUrlBytes = 2048;
 // Why `url` may not be opened, or nullopt when it may.
 std::optional<std::string> RefuseUrl(const std::string& url, const std::filesystem::path& assetsRoot);
 
-// The application services with the gate in front of OpenURL; everything else goes straight through.
+// The application services with the gate in front of OpenURL; everything else goes straight through. An address
+// that passes may still wait for a grown-up: the scene can set a check that decides, later, whether `open` runs.
 class GuardedAppServices final : public AppServices {
  public:
+  using GrownUpCheck = std::function<void(const std::string& url, std::function<void()> open)>;
+  void SetGrownUpCheck(GrownUpCheck check) { check_ = std::move(check); }
+
   GuardedAppServices(AppServices* inner, std::filesystem::path assetsRoot)
       : inner_(inner), assets_(std::move(assetsRoot)) {}
   void Quit() override {
@@ -34,6 +39,7 @@ class GuardedAppServices final : public AppServices {
  private:
   AppServices* inner_;
   std::filesystem::path assets_;
+  GrownUpCheck check_;
 };
 
 }  // namespace Quillmark::Platform

@@ -70,5 +70,28 @@ TEST(Links, TheGateSaysOneLineAndTheOpenerNeverHearsOfARefusedAddress) {
   EXPECT_EQ(err, "tunelet: not opening 'javascript:alert(?[31m)': spaces or control characters in the address\n");
 }
 
+TEST(Links, AGrownUpsCheckDecidesLaterWhetherAnAddressThatPassedOpens) {
+  CallLog log{[] { return int64_t{0}; }};
+  RecordingAppServices inner(log);
+  GuardedAppServices app(&inner, {});
+  std::vector<std::function<void()>> waiting;
+  std::vector<std::string> asked;
+  app.SetGrownUpCheck([&](const std::string& url, std::function<void()> open) {
+    asked.push_back(url);
+    waiting.push_back(std::move(open));
+  });
+  ::testing::internal::CaptureStderr();
+  app.OpenURL("file:///etc/passwd");
+  ::testing::internal::GetCapturedStderr();
+  app.OpenURL("https://example.org/a");
+  app.OpenURL("https://example.org/b");
+  EXPECT_EQ(asked, (std::vector<std::string>{"https://example.org/a", "https://example.org/b"}))
+      << "a refused address never reaches the grown-up";
+  EXPECT_TRUE(log.records().empty()) << "nothing opens before the answer";
+  waiting[1]();
+  ASSERT_EQ(log.records().size(), 1u);
+  EXPECT_EQ(log.records()[0].args, std::vector<std::string>{"https://example.org/b"});
+}
+
 }  // namespace
 }  // namespace Quillmark::Platform
