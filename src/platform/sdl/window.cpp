@@ -38,8 +38,8 @@ bool Inside(const SDL_Rect& r, float x, float y) { return x >= r.x && y >= r.y &
 Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
     : options_(options),
       assets_(std::move(assetsRoot)),
-      ads_(options.ads, [this] { return Now(); }),
-      perSecond_(SDL_GetPerformanceFrequency()) {
+      perSecond_(SDL_GetPerformanceFrequency()),
+      ads_(options.ads, [this] { return Now(); }) {
   const std::filesystem::path settings =
       options_.settingsFile.empty() ? SettingsFile::DefaultPath() : std::filesystem::path(options_.settingsFile);
   if (settings.empty()) {

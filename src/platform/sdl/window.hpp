@@ -75,11 +75,11 @@ class Window final : public Backend {
   std::unique_ptr<SettingsFile> settingsFile_;
   RecordingSettings settings_{calls_};
   DesktopAppServices app_;
+  uint64_t perSecond_;  // before the ads: their clock is this window's
   HouseAdService ads_;
   AnswerQueue answers_;
   LocaleRegionService region_{answers_};
   NoAnalyticsService analytics_{answers_};
-  uint64_t perSecond_;
 
   bool closed_ = false;
   bool dirty_ = true;

@@ -21,6 +21,7 @@
 #include "cli/runner.hpp"
 #include "cli/windowed.hpp"
 #include "platform/audio_source.hpp"
+#include "platform/house_ads.hpp"
 #include "platform/sdl/window.hpp"
 #include "platform/ui.hpp"
 #include "scene/tunelet_scene.hpp"
@@ -141,6 +142,7 @@ struct Phase {
   std::vector<SDL_Event> events;
   std::set<std::string> pressed;      // keys shown pressed afterwards
   std::multiset<std::string> voices;  // voices afterwards (see Voices)
+  double waitFirst = 0;               // seconds of frame time before the events
 };
 
 // Pushes one phase's events per batch from inside the loop, looks at the scene kSettleFrames frames later, and
@@ -156,6 +158,7 @@ class Driver : public Component {
   Task Run() {
     co_await NextFrame{};
     for (size_t i = 0; i < phases.size(); ++i) {
+      if (phases[i].waitFirst > 0) co_await WaitSeconds{phases[i].waitFirst};
       for (SDL_Event e : phases[i].events) SDL_PushEvent(&e);
       for (int f = 0; f < kSettleFrames; ++f) co_await NextFrame{};
       SCOPED_TRACE("after phase " + std::to_string(i));
@@ -179,9 +182,9 @@ class WindowInputTest : public ::testing::Test {
   }
 
   // Runs the scene in a window through `phases`.
-  void Play(std::vector<Phase> phases, std::function<void(size_t)> look = {}) {
+  void Play(std::vector<Phase> phases, std::function<void(size_t)> look = {}, bool ads = false) {
     WindowOptions options;
-    options.ads = false;
+    options.ads = ads;
     options.width = kWidth;
     options.height = kHeight;
     Window window(options, TUNELET_TEST_ASSETS);
@@ -298,6 +301,24 @@ TEST_F(WindowInputTest, ComputerKeysPlayThroughTheScenesBindingsOncePerPress) {
       // Keys off the home row play nothing.
       {{KeyDown(SDLK_l), KeyUp(SDLK_l), KeyDown(SDLK_q)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~"}},
   });
+}
+
+// The house interstitial, once it is ready, is a modal layer: nothing beneath it hears a key or a touch, and
+// Escape closes it instead of quitting; then the keys play again.
+TEST_F(WindowInputTest, TheFullScreenAdTakesEveryKeyAndPointerAndEscapeClosesIt) {
+  SDL_Event pianoDown = MouseDown(3), pianoUp = MouseUp(3);
+  pianoDown.button.y = pianoUp.button.y = 177;  // the piano's button, which asks for an interstitial
+  size_t looked = 0;
+  Play(
+      {
+          {{pianoDown, pianoUp}, Set{}, VoiceSet{}, HouseAdService::kLoadSeconds + 0.2},
+          {{KeyDown(SDLK_a), FingerDown(2, 4)}, Set{}, VoiceSet{}},
+          {{KeyUp(SDLK_a), FingerUp(2, 4), KeyDown(SDLK_ESCAPE), KeyUp(SDLK_ESCAPE)}, Set{}, VoiceSet{}},
+          {{KeyDown(SDLK_a)}, Set{"noteC1"}, VoiceSet{"C"}},
+          {{KeyUp(SDLK_a)}, Set{}, VoiceSet{"C~"}},
+      },
+      [&](size_t) { ++looked; }, true);
+  EXPECT_EQ(looked, 5u) << "Escape on the ad closed the ad, not the app";
 }
 
 // The windowed run as the program starts it: the home row A..K plays C..C2 through the keyboard's Down and Up.
