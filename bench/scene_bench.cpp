@@ -6,6 +6,7 @@
 #include "audio/play_notes.hpp"
 #include "data/note_names.hpp"
 #include "data/songs_data.hpp"
+#include "platform/audio/clip.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "scene/tunelet_scene.hpp"
 #include "ui/instruments_panel.hpp"
@@ -91,4 +92,12 @@ BENCHMARK(BM_PlayFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As the program does where it starts: freed clip pages stay in the heap for the next bank.
+int main(int argc, char** argv) {
+  Quillmark::Platform::KeepFreedClipPagesInTheHeap();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
