@@ -241,7 +241,15 @@ lines are ignored. NAME is an object name (the first one in scene order) or a pa
     fields += ValueList("songPlayStatus", SongPlayStatusNames());
     fields += std::string(30, ' ') + "SongPlayptr: an integer; stepthru: true false\n";
     return fields;
-  }() + R"(  screenshot FILE           draw the screen at the --size into FILE as PNG (no display needed)
+  }() + R"(  region in|out|unknown     every privacy-region question asked so far gets this answer,
+                            heard in the next frame
+  analytics ok URL          the next analytics fetch answers with URL (the rest of the line,
+  analytics fail TEXT       any text) or fails with TEXT
+  expect-call SERVICE CALL [ARGS]
+                            a call recorded since the last matched expect-call is SERVICE.CALL,
+                            with exactly ARGS (one a word) if given; later ones look past it
+  expect-setting KEY VALUE  the settings hold the integer VALUE under KEY (absent: none)
+  screenshot FILE           draw the screen at the --size into FILE as PNG (no display needed)
   dump [FILE]               a JSON snapshot to FILE (from the working directory) or stdout
 Input commands queue device events; the next frame that runs delivers them in order. expect*
 and dump look at the state after the frames run so far. Events still queued when the script
@@ -250,7 +258,9 @@ ends get one more frame. The run stops after the frame in which the app quits.
 Dump: frame (index of the last frame run, -1 before the first), time (its clock time), status
 (the status line), gameMode, instrumentSelected, song {status, ptr, stepthru, current},
 objects [{path, name, active, sprite, text, rect [x, y, w, h] in window pixels at --size}] in scene order,
-voices [{name, clip, volume, playing}], calls [{frame, service, call, args}].
+voices [{name, clip, volume, playing}], settings {key: value} (a --settings file's as it holds
+them), consent (the ads' last consent: true, false or null), animators [{path, state, speed,
+flags {name: bool}}] in scene order, calls [{frame, service, call, args}].
 
 Exit status:
   0  the script ended, or the app quit, with every expectation held

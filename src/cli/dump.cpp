@@ -1,11 +1,16 @@
 #include "cli/dump.hpp"
 #include "platform/headless/headless_host.hpp"
 
+#include <map>
+#include <optional>
+#include <string>
+
 #include "app/top_panel.hpp"
 #include "audio/play_notes.hpp"
 #include "cli/fields.hpp"
 #include "cli/json.hpp"
 #include "data/songs_data.hpp"
+#include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/ui.hpp"
 #include "ui/instruments_panel.hpp"
@@ -25,6 +30,18 @@ void EnumOrNull(JsonWriter& w, const std::vector<std::string>& names, bool prese
     w.Null();
   else
     w.String(names[value]);
+}
+
+// The settings the store holds: a settings file's as the file holds them once every change so far is written,
+// else those kept in memory for the run. Read without recording a call.
+std::map<std::string, int> StoredSettings(Platform::HeadlessHost& headless) {
+  if (Platform::SettingsFile* file = headless.settingsFile()) {
+    file->Flush();
+    std::string error;
+    // A file that cannot be read holds no settings for the store, as at start-up.
+    return Platform::SettingsFile::Read(file->path(), &error).value_or(std::map<std::string, int>{});
+  }
+  return headless.settings().values();
 }
 
 Platform::AudioSource* VoiceSource(const Object& voice) {
@@ -126,6 +143,36 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
       w.EndObject();
     }
   }
+  w.EndArray();
+
+  w.Key("settings").BeginObject();
+  for (const auto& [key, value] : StoredSettings(headless)) w.Key(key).Int(value);
+  w.EndObject();
+
+  const std::optional<bool> consent = headless.ads().consent;
+  w.Key("consent");
+  if (consent)
+    w.Bool(*consent);
+  else
+    w.Null();
+
+  w.Key("animators").BeginArray();
+  host.scene().ForEachObject([&](Object& o, int) {
+    const auto* animator = o.GetComponent<Platform::Animator>();
+    if (!animator) return;
+    w.BeginObject();
+    w.Key("path").String(ObjectPath(o));
+    w.Key("state");
+    if (animator->state().empty())
+      w.Null();
+    else
+      w.String(animator->state());
+    w.Key("speed").Number(animator->speed);
+    w.Key("flags").BeginObject();
+    for (const auto& [name, on] : animator->flags()) w.Key(name).Bool(on);
+    w.EndObject();
+    w.EndObject();
+  });
   w.EndArray();
 
   w.Key("calls").BeginArray();

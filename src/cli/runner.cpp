@@ -40,6 +40,53 @@ InputEvent Event(InputEvent::Kind kind, Platform::Vec2 position = {}, int touchI
 
 std::string Plural(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
+// A call's word as a message shows it: control characters escaped (\n, \t, \xNN), so the message stays one
+// line.
+std::string Shown(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (byte < 0x20 || byte == 0x7f)
+      out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+    else
+      out += c;
+  }
+  return out;
+}
+
+// "service.call(a,b)"; without `withArgs` just "service.call".
+std::string CallText(const std::string& service, const std::string& call, const std::vector<std::string>& args,
+                     bool withArgs = true) {
+  std::string out = Shown(service) + "." + Shown(call);
+  if (!withArgs) return out;
+  out += "(";
+  for (size_t i = 0; i < args.size(); ++i) out += (i ? "," : "") + Shown(args[i]);
+  return out + ")";
+}
+
+// The calls from `first` on, as a failed expect-call lists them: at most kShown, then "...".
+std::string CallList(const std::vector<Platform::CallRecord>& calls, size_t first) {
+  constexpr size_t kShown = 10;
+  if (first >= calls.size()) return "none";
+  std::string out;
+  for (size_t i = first; i < calls.size(); ++i) {
+    if (i - first == kShown) return out + ", ...";
+    out += (i == first ? "" : ", ") + CallText(calls[i].service, calls[i].call, calls[i].args);
+  }
+  return out;
+}
+
+Platform::RegionAnswer RegionAnswerOf(const std::string& word) {
+  if (word == "in") return Platform::RegionAnswer::InEEA;
+  if (word == "out") return Platform::RegionAnswer::NotInEEA;
+  return Platform::RegionAnswer::Unknown;
+}
+
 }  // namespace
 
 int64_t FramesFor(double seconds, double frameSeconds) {
@@ -193,6 +240,29 @@ int Runner::Execute(const Script& script, const Command& cmd) {
       file.close();
       if (!file) return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "'"});
       return kExitOk;
+    }
+    case K::Region: headless_->region().Answer(RegionAnswerOf(cmd.args[0])); return kExitOk;
+    case K::Analytics: headless_->analytics().NextAnswer(cmd.args[0] == "ok", cmd.args[1]); return kExitOk;
+    case K::ExpectCall: {
+      const std::vector<Platform::CallRecord>& calls = headless_->calls().records();
+      const bool withArgs = cmd.number != 0;
+      const std::vector<std::string> want(cmd.args.begin() + 2, cmd.args.end());
+      for (size_t i = callsChecked_; i < calls.size(); ++i) {
+        const Platform::CallRecord& c = calls[i];
+        if (c.service == cmd.args[0] && c.call == cmd.args[1] && (!withArgs || c.args == want)) {
+          callsChecked_ = i + 1;
+          return kExitOk;
+        }
+      }
+      return report({kExitExpectationFailed, "expected a call " +
+                                                 CallText(cmd.args[0], cmd.args[1], want, withArgs) +
+                                                 ", got: " + CallList(calls, callsChecked_)});
+    }
+    case K::ExpectSetting: {
+      const std::optional<int> value = headless_->settings().Peek(cmd.args[0]);
+      const std::string got = value ? std::to_string(*value) : "absent";
+      if (got == cmd.args[1]) return kExitOk;
+      return report(Fail("setting " + cmd.args[0] + " " + cmd.args[1], got));
     }
     case K::Screenshot: {
       std::string error = "this build has no drawing (configured without the window)";

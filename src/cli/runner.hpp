@@ -2,6 +2,7 @@
 // next frame delivers, frame commands step the clock, expectations and dumps read the state the frames left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -68,7 +69,8 @@ class Runner {
   std::filesystem::path assets_;
   int width_, height_;
   ScreenshotFn screenshot_;
-  bool queued_ = false;  // events wait for the next frame
+  bool queued_ = false;      // events wait for the next frame
+  size_t callsChecked_ = 0;  // expect-call looks at the calls from here on: those after its last match
 };
 
 }  // namespace Quillmark::Tunelet::Cli

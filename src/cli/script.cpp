@@ -34,6 +34,10 @@ constexpr Syntax kSyntax[] = {
     {CommandKind::Expect, "expect", "FIELD VALUE"},
     {CommandKind::Dump, "dump", "[FILE]"},
     {CommandKind::Screenshot, "screenshot", "FILE"},
+    {CommandKind::Region, "region", "in|out|unknown"},
+    {CommandKind::Analytics, "analytics", "ok URL | fail TEXT"},
+    {CommandKind::ExpectCall, "expect-call", "SERVICE CALL [ARGS]"},
+    {CommandKind::ExpectSetting, "expect-setting", "KEY VALUE"},
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -114,14 +118,10 @@ class LineParser {
         if (auto e = Id(cmd); !e.empty()) return e;
         return Most(1);
       case CommandKind::Back: return Most(0);
-      case CommandKind::ExpectText: {
+      case CommandKind::ExpectText:
         if (auto e = Need(1, "NAME"); !e.empty()) return e;
-        // TEXT is everything after the one separator that follows NAME; the line's trailing blanks are gone.
-        const size_t after = words_[1].end;
-        const std::string_view text = after < line_.size() ? line_.substr(after + 1) : std::string_view();
-        cmd.args = {std::string(Arg(0)), std::string(text)};
+        cmd.args = {std::string(Arg(0)), Rest(1)};
         return {};
-      }
       case CommandKind::ExpectSprite:
         if (auto e = Need(1, "NAME"); !e.empty()) return e;
         if (auto e = Need(2, "SPRITE"); !e.empty()) return e;
@@ -162,12 +162,50 @@ class LineParser {
         if (auto e = Need(1, "FILE"); !e.empty()) return e;
         cmd.args = {std::string(Arg(0))};
         return Most(1);
+      case CommandKind::Region:
+        if (auto e = Need(1, "ANSWER"); !e.empty()) return e;
+        if (Arg(0) != "in" && Arg(0) != "out" && Arg(0) != "unknown")
+          return Say("unknown answer '" + std::string(Arg(0)) + "' (in, out, unknown)");
+        cmd.args = {std::string(Arg(0))};
+        return Most(1);
+      case CommandKind::Analytics:
+        if (auto e = Need(1, "ANSWER"); !e.empty()) return e;
+        if (Arg(0) != "ok" && Arg(0) != "fail")
+          return Say("unknown answer '" + std::string(Arg(0)) + "' (ok URL, fail TEXT)");
+        cmd.args = {std::string(Arg(0)), Rest(1)};
+        return {};
+      case CommandKind::ExpectCall:
+        if (auto e = Need(1, "SERVICE"); !e.empty()) return e;
+        if (auto e = Need(2, "CALL"); !e.empty()) return e;
+        for (size_t i = 1; i < words_.size(); ++i) cmd.args.emplace_back(words_[i].text);
+        cmd.number = words_.size() > 3 ? 1 : 0;
+        return {};
+      case CommandKind::ExpectSetting: {
+        if (auto e = Need(1, "KEY"); !e.empty()) return e;
+        if (auto e = Need(2, "VALUE"); !e.empty()) return e;
+        std::string value(Arg(1));
+        if (value != "absent") {
+          int32_t n = 0;
+          const char* end = value.data() + value.size();
+          const auto r = std::from_chars(value.data(), end, n);
+          if (r.ec != std::errc() || r.ptr != end) return Say("bad value '" + value + "' (an integer, or absent)");
+          value = std::to_string(n);
+        }
+        cmd.args = {std::string(Arg(0)), value};
+        return Most(2);
+      }
     }
     return Say("unknown command");
   }
 
  private:
   std::string_view Arg(size_t i) const { return words_[i + 1].text; }
+
+  // Everything after the one separator that follows argument `i`; the line's trailing blanks are gone.
+  std::string Rest(size_t i) const {
+    const size_t after = words_[i].end;
+    return after < line_.size() ? std::string(line_.substr(after + 1)) : std::string();
+  }
 
   std::string Say(const std::string& what) const { return std::string(syntax_.name) + ": " + what; }
 

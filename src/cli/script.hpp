@@ -10,22 +10,26 @@
 namespace Quillmark::Tunelet::Cli {
 
 enum class CommandKind {
-  Frames,        // frames N
-  Wait,          // wait SECONDS
-  Move,          // move NAME
-  Down,          // down NAME
-  Up,            // up NAME
-  Click,         // click NAME
-  Touch,         // touch ID NAME
-  Lift,          // lift ID
-  Back,          // back
-  Key,           // key NAME
-  ExpectText,    // expect-text NAME TEXT
-  ExpectSprite,  // expect-sprite NAME SPRITE
-  ExpectVoices,  // expect-voices N [NOTE]
-  Expect,        // expect FIELD VALUE
-  Dump,          // dump [FILE]
-  Screenshot,    // screenshot FILE
+  Frames,         // frames N
+  Wait,           // wait SECONDS
+  Move,           // move NAME
+  Down,           // down NAME
+  Up,             // up NAME
+  Click,          // click NAME
+  Touch,          // touch ID NAME
+  Lift,           // lift ID
+  Back,           // back
+  Key,            // key NAME
+  ExpectText,     // expect-text NAME TEXT
+  ExpectSprite,   // expect-sprite NAME SPRITE
+  ExpectVoices,   // expect-voices N [NOTE]
+  Expect,         // expect FIELD VALUE
+  Dump,           // dump [FILE]
+  Screenshot,     // screenshot FILE
+  Region,         // region in|out|unknown
+  Analytics,      // analytics ok URL | analytics fail TEXT
+  ExpectCall,     // expect-call SERVICE CALL [ARGS]
+  ExpectSetting,  // expect-setting KEY VALUE
 };
 
 const char* CommandName(CommandKind kind);
@@ -34,9 +38,11 @@ struct Command {
   int line = 0;
   CommandKind kind = CommandKind::Frames;
   // The words after the command. Touch: {NAME}; ExpectText: {NAME, TEXT}; Expect: {FIELD, canonical VALUE};
-  // ExpectVoices: {} or {NOTE}; Dump: {} or {FILE}; Screenshot: {FILE}.
+  // ExpectVoices: {} or {NOTE}; Dump: {} or {FILE}; Screenshot: {FILE}; Region: {in, out or unknown};
+  // Analytics: {ok or fail, TEXT}; ExpectCall: {SERVICE, CALL, ARGS...}; ExpectSetting: {KEY, canonical VALUE or
+  // absent}.
   std::vector<std::string> args;
-  int64_t number = 0;  // frames N, touch/lift ID, expect-voices N
+  int64_t number = 0;  // frames N, touch/lift ID, expect-voices N; expect-call: 1 when ARGS were given
   double seconds = 0;  // wait
 };
 

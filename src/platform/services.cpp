@@ -31,6 +31,12 @@ bool RecordingSettings::HasKey(const std::string& key) {
   return has;
 }
 
+std::optional<int> RecordingSettings::Peek(const std::string& key) const {
+  if (backing_) return backing_->HasKey(key) ? std::optional<int>(backing_->GetInt(key)) : std::nullopt;
+  const auto it = values_.find(key);
+  return it == values_.end() ? std::nullopt : std::optional<int>(it->second);
+}
+
 void RecordingAppServices::Quit() {
   quit_ = true;
   log_.Record("app", "Quit");

@@ -109,6 +109,8 @@ class RecordingSettings final : public SettingsStore {
   void SetInt(const std::string& key, int value) override;
   bool HasKey(const std::string& key) override;
   std::map<std::string, int>& values() { return values_; }
+  // The value under `key` without recording a call (nullopt: none), from the backing store when there is one.
+  std::optional<int> Peek(const std::string& key) const;
 
  private:
   CallLog& log_;

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <unistd.h>
 
 #include "cli/dump.hpp"
 #include "json_value.hpp"
+#include "platform/animator.hpp"
 #include "platform/ui.hpp"
 #include "start_up_calls.hpp"
 
@@ -24,20 +27,30 @@ using TestSupport::Json;
 struct Outcome {
   int code = -1;
   std::string out, err;
+  std::unique_ptr<std::ostringstream> outStream = std::make_unique<std::ostringstream>(),
+                                      errStream = std::make_unique<std::ostringstream>();
   std::unique_ptr<Runner> runner;  // kept for a look at the state the run left
   int64_t frame() const { return runner->headless().host().clock().frame; }
+
+  // Runs more of a script on the same runner: its status; `out` and `err` get what it adds.
+  int More(const std::string& text) {
+    const ParseResult parsed = ParseScript(text, "t.txt");
+    EXPECT_TRUE(parsed.ok()) << parsed.error;
+    const int status = runner->Run(parsed.script);
+    out = outStream->str();
+    err = errStream->str();
+    return status;
+  }
 };
 
-Outcome RunText(const std::string& text, RunOptions options = {}) {
+// `setup` sees the runner after the scene is built and before the script runs.
+Outcome RunText(const std::string& text, RunOptions options = {},
+                const std::function<void(Runner&)>& setup = nullptr) {
   if (options.assets.empty()) options.assets = TUNELET_ASSETS_DIR;
-  const ParseResult parsed = ParseScript(text, "t.txt");
-  EXPECT_TRUE(parsed.ok()) << parsed.error;
   Outcome o;
-  std::ostringstream out, err;
-  o.runner = std::make_unique<Runner>(options, out, err);
-  o.code = o.runner->Run(parsed.script);
-  o.out = out.str();
-  o.err = err.str();
+  o.runner = std::make_unique<Runner>(options, *o.outStream, *o.errStream);
+  if (setup) setup(*o.runner);
+  o.code = o.More(text);
   return o;
 }
 
@@ -392,6 +405,312 @@ TEST(Runner, SameScriptAndSeedGiveTheSameDumpAndMix) {
   EXPECT_TRUE(mixA == mixB);
   // Equal silence would prove nothing.
   EXPECT_TRUE(std::any_of(mixA.begin(), mixA.end(), [](float s) { return s > 0.01f; }));
+}
+
+TEST(Runner, RegionAnswersEveryQuestionSoFarInTheNextFrame) {
+  using Platform::RegionAnswer;
+  const struct {
+    const char* word;
+    RegionAnswer answer;
+  } cases[] = {{"in", RegionAnswer::InEEA}, {"out", RegionAnswer::NotInEEA}, {"unknown", RegionAnswer::Unknown}};
+  for (const auto& c : cases) {
+    struct Heard {
+      RegionAnswer answer;
+      int64_t frame;
+    };
+    std::vector<Heard> first, second, late;
+    Outcome o = RunText("frames 2\n", {}, [&](Runner& r) {
+      for (auto* heard : {&first, &second})
+        r.headless().region().IsInEEARegion([heard, &r](RegionAnswer a) {
+          heard->push_back({a, r.headless().host().clock().frame});
+        });
+    });
+    ASSERT_EQ(o.More(std::string("region ") + c.word + "\n"), 0) << c.word << ": " << o.err;
+    EXPECT_TRUE(first.empty()) << c.word << ": heard before a frame ran";
+    // A question asked after the answer waits for one of its own.
+    o.runner->headless().region().IsInEEARegion([&](RegionAnswer a) { late.push_back({a, 0}); });
+    ASSERT_EQ(o.More("frames 3\n"), 0) << o.err;
+    for (const auto* heard : {&first, &second}) {
+      ASSERT_EQ(heard->size(), 1u) << c.word;
+      EXPECT_EQ(heard->front().answer, c.answer) << c.word;
+      EXPECT_EQ(heard->front().frame, 2) << c.word << ": the frame after the command";
+    }
+    EXPECT_TRUE(late.empty()) << c.word;
+  }
+}
+
+TEST(Runner, AnalyticsScriptsTheNextFetchsAnswer) {
+  const struct {
+    std::string lines;  // before the fetch
+    bool ok;
+    std::string text;
+  } cases[] = {
+      {"", false, "no analytics in this build"},
+      {"analytics ok https://example.org/privacy\n", true, "https://example.org/privacy"},
+      {"analytics ok javascript:alert(1)  // ok\n", true, "javascript:alert(1)  // ok"},
+      {"analytics ok\n", true, ""},
+      {"analytics fail offline, try later\n", false, "offline, try later"},
+      {"analytics ok https://example.org\nanalytics fail no\n", false, "no"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<bool, std::string>> heard;
+    Outcome o = RunText("frames 1\n" + c.lines);
+    ASSERT_EQ(o.code, 0) << c.lines << o.err;
+    o.runner->headless().analytics().FetchPrivacyUrl([&](const std::string& url) { heard.emplace_back(true, url); },
+                                                     [&](const std::string& e) { heard.emplace_back(false, e); });
+    EXPECT_TRUE(heard.empty()) << c.lines << ": answered before a frame ran";
+    ASSERT_EQ(o.More("frames 1\n"), 0) << o.err;
+    ASSERT_EQ(heard.size(), 1u) << c.lines;
+    EXPECT_EQ(heard[0].first, c.ok) << c.lines;
+    EXPECT_EQ(heard[0].second, c.text) << c.lines;
+  }
+}
+
+TEST(Runner, ExpectCallFindsCallsInOrderAfterTheLastMatch) {
+  // No frame runs, and what building the scene asked is cleared, so these are every call there is.
+  const auto calls = [](Runner& r) {
+    Platform::CallLog& log = r.headless().calls();
+    log.Clear();
+    log.Record("settings", "SetInt", {"volume", "3"});
+    log.Record("app", "OpenURL", {"https://example.org/a b"});
+    log.Record("ads", "GrantConsent");
+    log.Record("app", "OpenURL", {"line\none\ttab\x01"});
+  };
+  const std::string all =
+      "settings.SetInt(volume,3), app.OpenURL(https://example.org/a b), ads.GrantConsent(), "
+      "app.OpenURL(line\\none\\ttab\\x01)";
+  const struct {
+    std::string script;
+    std::string err;  // empty: every expectation holds
+  } cases[] = {
+      {"expect-call app OpenURL\n", ""},
+      {"expect-call settings SetInt volume 3\nexpect-call ads GrantConsent\n", ""},
+      {"expect-call app OpenURL\nexpect-call app OpenURL\nexpect-call app OpenURL\n",
+       "t.txt:3: expected a call app.OpenURL, got: none"},
+      {"expect-call ads GrantConsent\nexpect-call settings SetInt\n",
+       "t.txt:2: expected a call settings.SetInt, got: app.OpenURL(line\\none\\ttab\\x01)"},
+      {"expect-call app OpenURL https://example.org/a\n",
+       "t.txt:1: expected a call app.OpenURL(https://example.org/a), got: " + all},
+      {"expect-call settings SetInt volume\n", "t.txt:1: expected a call settings.SetInt(volume), got: " + all},
+      {"expect-call settings SetInt volume 3 4\n",
+       "t.txt:1: expected a call settings.SetInt(volume,3,4), got: " + all},
+      {"expect-call settings SetInt volume 03\n",
+       "t.txt:1: expected a call settings.SetInt(volume,03), got: " + all},
+      {"expect-call app Open\n", "t.txt:1: expected a call app.Open, got: " + all},
+      {"expect-call ads OpenURL\n", "t.txt:1: expected a call ads.OpenURL, got: " + all},
+      {"expect-call app openurl\n", "t.txt:1: expected a call app.openurl, got: " + all},
+      {"expect-call ads GrantConsent\nexpect-call ads GrantConsent\n",
+       "t.txt:2: expected a call ads.GrantConsent, got: app.OpenURL(line\\none\\ttab\\x01)"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunText(c.script + "frames 2\n", {}, calls);
+    EXPECT_EQ(o.code, c.err.empty() ? 0 : 1) << c.script;
+    EXPECT_EQ(o.err, c.err.empty() ? "" : c.err + "\n") << c.script;
+    EXPECT_EQ(o.frame(), c.err.empty() ? 1 : -1) << c.script;
+  }
+}
+
+TEST(Runner, ExpectCallListsAtMostTenCallsOnOneLine) {
+  const Outcome o = RunText("expect-call ads HideBanner\n", {}, [](Runner& r) {
+    r.headless().calls().Clear();
+    for (int i = 0; i < 12; ++i) r.headless().calls().Record("settings", "GetInt", {"k" + std::to_string(i)});
+  });
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += (i ? ", " : "") + std::string("settings.GetInt(k") + std::to_string(i) + ")";
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "t.txt:1: expected a call ads.HideBanner, got: " + ten + ", ...\n");
+}
+
+TEST(Runner, ExpectCallSeesTheScenesOwnCalls) {
+  const Outcome o = RunText(
+      "frames 1\n"
+      "expect-call app KeepScreenAwake never\n"
+      "wait 5\n"
+      "expect-call ads ShowBanner bottom adaptive\n");
+  EXPECT_EQ(o.code, 0) << o.err;
+  // Before the banner's time the list holds what the first frame asked, screen first.
+  const Outcome early = RunText("frames 1\nexpect-call app KeepScreenAwake\nexpect-call ads ShowBanner\n");
+  EXPECT_EQ(early.code, 1);
+  const std::string prefix = "t.txt:3: expected a call ads.ShowBanner, got: ";
+  EXPECT_EQ(early.err.rfind(prefix, 0), 0u) << early.err;
+  EXPECT_EQ(early.err.find("KeepScreenAwake"), std::string::npos) << "listed a call before the last match";
+  EXPECT_EQ(std::count(early.err.begin(), early.err.end(), '\n'), 1) << early.err;
+}
+
+TEST(Runner, ExpectSettingReadsTheStoreWithoutACall) {
+  const fs::path dir = ScratchDir();
+  const struct {
+    std::string script;
+    std::string err;
+  } cases[] = {
+      {"expect-setting volume 4\nexpect-setting lastInstrument -2\nexpect-setting mute absent\n", ""},
+      {"expect-setting volume 5\n", "t.txt:1: expected setting volume 5, got 4\n"},
+      {"expect-setting volume absent\n", "t.txt:1: expected setting volume absent, got 4\n"},
+      {"expect-setting mute 0\n", "t.txt:1: expected setting mute 0, got absent\n"},
+      {"expect-setting Volume 4\n", "t.txt:1: expected setting Volume 4, got absent\n"},
+  };
+  // The same values kept in memory, and in a settings file written by an earlier run.
+  const std::string file = (dir / "settings").string();
+  std::ofstream(file) << "volume = 4\nlastInstrument = -2\n";
+  for (const std::string& backing : {std::string(), file}) {
+    RunOptions options;
+    options.settingsFile = backing;
+    for (const auto& c : cases) {
+      size_t callsBefore = 0;
+      const Outcome o = RunText(c.script, options, [&](Runner& r) {
+        if (backing.empty()) {
+          r.headless().settings().values() = {{"volume", 4}, {"lastInstrument", -2}};
+        }
+        callsBefore = r.headless().calls().records().size();
+      });
+      EXPECT_EQ(o.code, c.err.empty() ? 0 : 1) << backing << c.script;
+      EXPECT_EQ(o.err, c.err) << backing << c.script;
+      EXPECT_EQ(o.runner->headless().calls().records().size(), callsBefore) << backing << c.script;
+    }
+  }
+  // A change made in the run is seen at once, file or not.
+  for (const std::string& backing : {std::string(), file}) {
+    RunOptions options;
+    options.settingsFile = backing;
+    Outcome o = RunText("expect-setting volume " + std::string(backing.empty() ? "absent" : "4") + "\n", options);
+    ASSERT_EQ(o.code, 0) << o.err;
+    o.runner->headless().settings().SetInt("volume", 9);
+    EXPECT_EQ(o.More("expect-setting volume 9\n"), 0) << o.err;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Runner, DumpKeepsItsFieldsInOrder) {
+  const Outcome o = RunText("dump\n");
+  ASSERT_EQ(o.code, 0) << o.err;
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : Json::Parse(o.out).members) keys.push_back(key);
+  const std::vector<std::string> want = {"frame",     "time",    "status", "gameMode", "instrumentSelected",
+                                         "song",      "objects", "voices", "settings", "consent",
+                                         "animators", "calls"};
+  EXPECT_EQ(keys, want);
+}
+
+TEST(Runner, DumpShowsTheSettingsAndTheLastConsent) {
+  const fs::path dir = ScratchDir();
+  const std::string file = (dir / "settings").string();
+  using Values = std::vector<std::pair<std::string, double>>;
+  const struct {
+    std::string what;
+    std::string fileText;  // empty: no file, the settings live in memory
+    std::function<void(Platform::HeadlessHost&)> act;
+    Values settings;
+    std::optional<bool> consent;
+  } cases[] = {
+      {"nothing yet", "", [](Platform::HeadlessHost&) {}, {}, std::nullopt},
+      {"set in memory, granted",
+       "",
+       [](Platform::HeadlessHost& h) {
+         h.settings().SetInt("volume", 3);
+         h.settings().SetInt("lastInstrument", -1);
+         h.ads().GrantConsent();
+       },
+       {{"lastInstrument", -1}, {"volume", 3}},
+       true},
+      {"granted, then revoked",
+       "",
+       [](Platform::HeadlessHost& h) {
+         h.ads().GrantConsent();
+         h.ads().RevokeConsent();
+       },
+       {},
+       false},
+      {"from the file", "# kept\nvolume = 7\n", [](Platform::HeadlessHost&) {}, {{"volume", 7}}, std::nullopt},
+      {"the file after a change",
+       "volume = 7\n",
+       [](Platform::HeadlessHost& h) { h.settings().SetInt("mode", 2); },
+       {{"mode", 2}, {"volume", 7}},
+       std::nullopt},
+      {"an unreadable file", "volume 7\n", [](Platform::HeadlessHost&) {}, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fs::remove(file);
+    RunOptions options;
+    if (!c.fileText.empty()) {
+      std::ofstream(file) << c.fileText;
+      options.settingsFile = file;
+    }
+    // No frame runs: the store and the consent hold only what each case puts there.
+    Outcome o = RunText("", options);
+    ASSERT_EQ(o.code, 0) << c.what << o.err;
+    Platform::HeadlessHost& headless = o.runner->headless();
+    headless.settings().values().clear();
+    headless.ads().consent.reset();
+    c.act(headless);
+    const size_t callsBefore = headless.calls().records().size();
+    ASSERT_EQ(o.More("dump\n"), 0) << c.what << o.err;
+    const Json dump = Json::Parse(o.out);
+    Values settings;
+    for (const auto& [key, value] : dump["settings"].members) settings.emplace_back(key, value.number);
+    EXPECT_EQ(settings, c.settings) << c.what;
+    if (c.consent)
+      EXPECT_EQ(dump["consent"].boolean, *c.consent) << c.what;
+    else
+      EXPECT_TRUE(dump["consent"].IsNull()) << c.what;
+    EXPECT_EQ(dump["calls"].size(), callsBefore) << c.what << ": the dump recorded a call";
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Runner, DumpListsTheAnimatorsInSceneOrder) {
+  struct Setup {
+    const char* object;
+    const char* state;  // nullptr: none entered
+    float speed;
+    std::vector<std::pair<std::string, bool>> flags;
+  };
+  const Setup setups[] = {
+      {"pianoBtn", "open", 2, {{"shown", true}, {"busy", false}}},
+      {"noteC1", nullptr, 1, {}},
+      {"statusText", "closed", 0.5f, {{"zeta", false}, {"alpha", true}}},
+  };
+  const Outcome o = RunText("frames 1\ndump\n", {}, [&](Runner& r) {
+    for (const Setup& s : setups) {
+      auto& animator = r.headless().host().scene().Find(s.object)->AddComponent<Platform::Animator>();
+      animator.speed = s.speed;
+      for (const auto& [name, on] : s.flags) animator.SetFlag(name, on);
+      if (s.state) animator.PlayState(s.state);
+    }
+  });
+  ASSERT_EQ(o.code, 0) << o.err;
+  const Json dump = Json::Parse(o.out);
+  const Json& animators = dump["animators"];
+  // Every animator in scene order, the scene's own too, each as its component stands.
+  std::vector<const Platform::Object*> inOrder;
+  o.runner->headless().host().scene().ForEachObject([&](Platform::Object& obj, int) {
+    if (obj.GetComponent<Platform::Animator>()) inOrder.push_back(&obj);
+  });
+  ASSERT_EQ(animators.size(), inOrder.size());
+  size_t ours = 0;
+  for (size_t i = 0; i < inOrder.size(); ++i) {
+    const Json& a = animators[i];
+    const auto* animator = inOrder[i]->GetComponent<Platform::Animator>();
+    EXPECT_EQ(a["path"].string, ObjectPath(*inOrder[i]));
+    const Setup* s = nullptr;
+    for (const Setup& each : setups)
+      if (inOrder[i]->name() == each.object) s = &each;
+    if (!s) {
+      EXPECT_EQ(a["speed"].number, animator->speed) << a["path"].string;
+      EXPECT_EQ(a["flags"].size(), animator->flags().size()) << a["path"].string;
+      continue;
+    }
+    ++ours;
+    if (s->state)
+      EXPECT_EQ(a["state"].string, s->state) << s->object;
+    else
+      EXPECT_TRUE(a["state"].IsNull()) << s->object;
+    EXPECT_EQ(a["speed"].number, s->speed) << s->object;
+    std::map<std::string, bool> want(s->flags.begin(), s->flags.end()), got;
+    for (const auto& [name, value] : a["flags"].members) got[name] = value.boolean;
+    EXPECT_EQ(got, want) << s->object;
+    EXPECT_EQ(a["flags"].size(), s->flags.size()) << s->object;
+  }
+  EXPECT_EQ(ours, std::size(setups));
 }
 
 }  // namespace
