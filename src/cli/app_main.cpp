@@ -260,7 +260,8 @@ Dump: frame (index of the last frame run, -1 before the first), time (its clock 
 objects [{path, name, active, sprite, text, rect [x, y, w, h] in window pixels at --size}] in scene order,
 voices [{name, clip, volume, playing}], settings {key: value} (a --settings file's as it holds
 them), consent (the ads' last consent: true, false or null), animators [{path, state, speed,
-flags {name: bool}}] in scene order, calls [{frame, service, call, args}].
+flags {name: bool}}] and dialogs [{path, title, message, buttons [{name, shown, text}]}] in
+scene order, calls [{frame, service, call, args}].
 
 Exit status:
   0  the script ended, or the app quit, with every expectation held

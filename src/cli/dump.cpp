@@ -10,6 +10,7 @@
 #include "cli/fields.hpp"
 #include "cli/json.hpp"
 #include "data/songs_data.hpp"
+#include "kit/noticard/noticard_view.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/ui.hpp"
@@ -42,6 +43,44 @@ std::map<std::string, int> StoredSettings(Platform::HeadlessHost& headless) {
     return Platform::SettingsFile::Read(file->path(), &error).value_or(std::map<std::string, int>{});
   }
   return headless.settings().values();
+}
+
+void TextOrNull(JsonWriter& w, const Platform::Text* text) {
+  if (text)
+    w.String(text->text);
+  else
+    w.Null();
+}
+
+// A dialog button's label: the first text among its children, as the dialog host fills it.
+const Platform::Text* ButtonLabel(const Object& button) {
+  for (size_t i = 0; i < button.ChildCount(); ++i)
+    if (const Object* child = button.Child(i))
+      if (const auto* label = child->GetComponentInSubtree<Platform::Text>()) return label;
+  return nullptr;
+}
+
+void WriteDialog(JsonWriter& w, const Object& o, const Kit::Noticard::NoticardView& view) {
+  w.BeginObject();
+  w.Key("path").String(ObjectPath(o));
+  w.Key("title");
+  TextOrNull(w, view.textTitle.get());
+  w.Key("message");
+  TextOrNull(w, view.textMessage.get());
+  w.Key("buttons").BeginArray();
+  const std::pair<const char*, const Platform::ObjectRef*> buttons[] = {
+      {"button1", &view.button1}, {"button2", &view.button2}, {"button3", &view.button3}};
+  for (const auto& [name, ref] : buttons) {
+    const Object* button = ref->get();
+    w.BeginObject();
+    w.Key("name").String(name);
+    w.Key("shown").Bool(button && button->ShownInHierarchy());
+    w.Key("text");
+    TextOrNull(w, button ? ButtonLabel(*button) : nullptr);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
 }
 
 Platform::AudioSource* VoiceSource(const Object& voice) {
@@ -172,6 +211,13 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
     for (const auto& [name, on] : animator->flags()) w.Key(name).Bool(on);
     w.EndObject();
     w.EndObject();
+  });
+  w.EndArray();
+
+  w.Key("dialogs").BeginArray();
+  host.scene().ForEachObject([&](Object& o, int) {
+    if (!o.ShownInHierarchy()) return;
+    if (const auto* view = o.GetComponent<Kit::Noticard::NoticardView>()) WriteDialog(w, o, *view);
   });
   w.EndArray();
 

@@ -1,5 +1,5 @@
 // The snapshot `dump` writes: clock, mode bar, instrument, song state, every object, the voices, the stored
-// settings, the ads' consent, the animators and every service call so far, as JSON. Its bytes
+// settings, the ads' consent, the animators, the dialogs shown and every service call so far, as JSON. Its bytes
 // depend only on the state, so equal runs give equal dumps.
 #pragma once
 

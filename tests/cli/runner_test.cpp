@@ -14,6 +14,7 @@
 
 #include "cli/dump.hpp"
 #include "json_value.hpp"
+#include "kit/noticard/noticard_view.hpp"
 #include "platform/animator.hpp"
 #include "platform/ui.hpp"
 #include "start_up_calls.hpp"
@@ -587,7 +588,7 @@ TEST(Runner, DumpKeepsItsFieldsInOrder) {
   for (const auto& [key, value] : Json::Parse(o.out).members) keys.push_back(key);
   const std::vector<std::string> want = {"frame",     "time",    "status", "gameMode", "instrumentSelected",
                                          "song",      "objects", "voices", "settings", "consent",
-                                         "animators", "calls"};
+                                         "animators", "dialogs", "calls"};
   EXPECT_EQ(keys, want);
 }
 
@@ -711,6 +712,84 @@ TEST(Runner, DumpListsTheAnimatorsInSceneOrder) {
     EXPECT_EQ(a["flags"].size(), s->flags.size()) << s->object;
   }
   EXPECT_EQ(ours, std::size(setups));
+}
+
+TEST(Runner, DumpListsTheShownDialogsWithTheirButtons) {
+  using Kit::Noticard::NoticardView;
+  struct Button {
+    bool present, shown;
+    const char* label;  // nullptr: no label
+  };
+  struct Dialog {
+    const char* name;
+    bool shown;
+    const char* title;  // nullptr: no title text
+    const char* message;
+    Button buttons[3];
+  };
+  const Dialog dialogs[] = {
+      {"gate",
+       true,
+       "Ask a grown-up",
+       "What is 7 + 5?",
+       {{true, true, "12"}, {true, false, "Cancel"}, {false, false, nullptr}}},
+      {"hiddenDialog",
+       false,
+       "Hidden",
+       "never listed",
+       {{true, true, "OK"}, {false, false, nullptr}, {false, false, nullptr}}},
+      {"bare", true, nullptr, "", {{true, true, nullptr}, {true, true, "Later"}, {true, true, "\"Now\""}}},
+  };
+  const Outcome o = RunText("frames 1\ndump\n", {}, [&](Runner& r) {
+    Platform::Scene& scene = r.headless().host().scene();
+    Platform::Object& layer = scene.CreateObject("dialogLayer");
+    for (const Dialog& d : dialogs) {
+      Platform::Object& obj = scene.CreateObject(d.name, &layer);
+      auto& view = obj.AddComponent<NoticardView>();
+      if (d.title) view.textTitle = &scene.CreateObject("title", &obj).AddComponent<Platform::Text>();
+      view.textMessage = &scene.CreateObject("message", &obj).AddComponent<Platform::Text>();
+      view.textMessage->text = d.message;
+      if (d.title) view.textTitle->text = d.title;
+      Platform::ObjectRef* refs[3] = {&view.button1, &view.button2, &view.button3};
+      for (int b = 0; b < 3; ++b) {
+        if (!d.buttons[b].present) continue;
+        Platform::Object& button = scene.CreateObject("button" + std::to_string(b + 1), &obj);
+        button.AddComponent<Platform::Image>();
+        if (d.buttons[b].label)
+          scene.CreateObject("label", &button).AddComponent<Platform::Text>().text = d.buttons[b].label;
+        button.SetShown(d.buttons[b].shown);
+        *refs[b] = button;
+      }
+      obj.SetShown(d.shown);
+    }
+  });
+  ASSERT_EQ(o.code, 0) << o.err;
+  const Json dump = Json::Parse(o.out);
+  const Json& listed = dump["dialogs"];
+  std::vector<const Dialog*> shown;
+  for (const Dialog& d : dialogs)
+    if (d.shown) shown.push_back(&d);
+  ASSERT_EQ(listed.size(), shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Dialog& d = *shown[i];
+    const Json& j = listed[i];
+    EXPECT_EQ(j["path"].string, std::string("dialogLayer/") + d.name);
+    if (d.title)
+      EXPECT_EQ(j["title"].string, d.title) << d.name;
+    else
+      EXPECT_TRUE(j["title"].IsNull()) << d.name;
+    EXPECT_EQ(j["message"].string, d.message) << d.name;
+    ASSERT_EQ(j["buttons"].size(), 3u) << d.name;
+    for (size_t b = 0; b < 3; ++b) {
+      const Json& jb = j["buttons"][b];
+      EXPECT_EQ(jb["name"].string, "button" + std::to_string(b + 1)) << d.name;
+      EXPECT_EQ(jb["shown"].boolean, d.buttons[b].present && d.buttons[b].shown) << d.name << b;
+      if (d.buttons[b].present && d.buttons[b].label)
+        EXPECT_EQ(jb["text"].string, d.buttons[b].label) << d.name << b;
+      else
+        EXPECT_TRUE(jb["text"].IsNull()) << d.name << b;
+    }
+  }
 }
 
 }  // namespace
