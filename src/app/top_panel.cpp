@@ -6,6 +6,7 @@
 #include "data/note_names.hpp"
 #include "platform/host.hpp"
 #include "ui/instruments_panel.hpp"
+#include "ui/panel_info.hpp"
 #include "ui/panel_notes.hpp"
 #include "ui/panel_songs.hpp"
 
@@ -100,6 +101,16 @@ void TopPanel::TapButtonRandom() {
   if (!keys) return;
   keys->ResetNotes();
   songs->SetShown(false);
+}
+
+void TopPanel::TapInfoPanel() {
+  Audio::AudioEffects* fx = audioEffects.get();
+  if (!fx) return;
+  fx->PlayIconClick();
+  Platform::Object* info = panelInfo.get();
+  PanelInfo* panel = info ? info->GetComponent<PanelInfo>() : nullptr;
+  if (!panel) return;
+  panel->SlideIn();
 }
 
 double TopPanel::NextFrameWanted() const {

@@ -48,6 +48,8 @@ class TopPanel : public Platform::Component {
   void TapButtonFreestyle();
   void TapButtonSongPlay();
   void TapButtonRandom();
+  // The info button: a click, then the information panel slides in; whatever is playing goes on.
+  void TapInfoPanel();
 
  private:
   float timeBetweenNotes = 0;  // random play's countdown; kept while another mode is active
