@@ -5,17 +5,30 @@
 
 #include "ads/ad_manager.hpp"
 #include "app/app_controller.hpp"
+#include "app/grown_up_gate.hpp"
+#include "app/platform_helper.hpp"
 #include "app/top_panel.hpp"
 #include "audio/audio_effects.hpp"
 #include "audio/instrument_notes.hpp"
 #include "audio/play_notes.hpp"
 #include "data/songs_data.hpp"
+#include "kit/noticard/noticard.hpp"
+#include "kit/noticard/noticard_templates.hpp"
+#include "kit/prefs/prefshelper.hpp"
+#include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/ui.hpp"
 #include "scene/song_panel.hpp"
 #include "ui/instruments_panel.hpp"
+#include "ui/panel_info.hpp"
 #include "ui/panel_notes.hpp"
+#include "ui/panel_privacy.hpp"
 #include "ui/panel_songs.hpp"
+#include "ui/privacy_controls.hpp"
+
+#ifndef TUNELET_VERSION
+#define TUNELET_VERSION "unknown"
+#endif
 
 namespace Quillmark::Tunelet {
 
@@ -61,8 +74,151 @@ constexpr Color kKeyDown{0.75f, 0.85f, 1.0f, 1};
 constexpr Color kKeyHilite{1.0f, 0.85f, 0.3f, 1};
 constexpr Color kButton{0.85f, 0.9f, 0.95f, 1};
 constexpr Color kButtonSel{0.45f, 0.75f, 0.35f, 1};
+constexpr Color kPanelCard{0.97f, 0.95f, 1.0f, 1};
+constexpr Color kInk{0.15f, 0.18f, 0.32f, 1};
+constexpr Color kSoftInk{0.3f, 0.33f, 0.45f, 1};
+
+// The panels over the play surface cover everything below the mode bar, which stays in reach.
+constexpr float kPanelTop = 110;
+constexpr float kPanelHeight = kReferenceHeight - kPanelTop;
+
+// A button of the panels: a picture that takes the click and, under it, what it does in words.
+Button& PanelButton(Scene& scene, const std::string& name, Object* parent, Rect box, SpriteRef picture,
+                    const std::string& caption) {
+  Object& b = Box(scene, name, parent, box.x, box.y, box.w, box.h);
+  b.AddComponent<Image>().sprite = std::move(picture);
+  Button& button = b.AddComponent<Button>();
+  if (!caption.empty()) {
+    Text& label = Label(scene, "label", &b, caption, 34);
+    label.color = kInk;
+    label.GetObject().rect = {{0, 1}, {1, 1}, {-40, 6}, {40, 52}};
+  }
+  return button;
+}
+
+Text& Line(Scene& scene, const std::string& name, Object* parent, const std::string& text, float size, Rect box,
+           Color color) {
+  Text& t = Label(scene, name, parent, text, size);
+  t.color = color;
+  t.GetObject().rect = Placement::Box(box.x, box.y, box.w, box.h);
+  return t;
+}
+
+// The information panel: in, it fills the play surface; out, it waits just below it, transparent, so nothing of
+// it shows in the margins a wide or tall window leaves.
+UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite) {
+  Object& panel = Box(scene, "panelInfo", canvas, 0, kPanelTop, kReferenceWidth, kPanelHeight);
+  panel.AddComponent<Image>().sprite = sprite("spInfoPanel", kPanelCard);
+  auto& info = panel.AddComponent<UI::PanelInfo>();
+  auto& slide = panel.AddComponent<Animator>();
+  slide.AddState({"in", {Placement::Box(0, kPanelTop, kReferenceWidth, kPanelHeight), 1}, 0.3});
+  slide.AddState({"out", {Placement::Box(0, kReferenceHeight, kReferenceWidth, kPanelHeight), 0}, 0.3});
+  slide.EnterWhen("in", {{"SlideIn", true}, {"SlideOut", false}});
+  slide.EnterWhen("out", {{"SlideIn", false}, {"SlideOut", true}});
+  slide.SetFlag("SlideIn", false);
+  slide.SetFlag("SlideOut", true);
+  slide.Rest("out");
+  info.animator = slide;
+
+  Line(scene, "forGrownUps", &panel, "For grown-ups", 30, {240, 36, 800, 44}, kSoftInk);
+  info.textTitle = Line(scene, "textTitle", &panel, "Version ", 54, {140, 86, 1000, 72}, kInk);
+
+  const Ref<UI::PanelInfo> target = info;
+  Button& privacy =
+      PanelButton(scene, "privacyBtn", &panel, {330, 220, 240, 240}, sprite("spPrivacyBtn", kButton), "Privacy");
+  privacy.onClick.push_back([target] {
+    if (auto* p = target.get()) p->ShowPrivacy();
+  });
+  Button& exit = PanelButton(scene, "exitInfoBtn", &panel, {710, 220, 240, 240}, sprite("spExitInfoBtn", kButton),
+                             "Back to play");
+  exit.onClick.push_back([target] {
+    if (auto* p = target.get()) p->Exit();
+  });
+  return info;
+}
+
+// The privacy panel: the personal-ads switch, the analytics opt-out and the policy, each with what it does in
+// plain words, and a close button. Hidden by its own scene-start step until opened.
+PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite, const std::string& page) {
+  Object& panel = Box(scene, "panelPrivacy", canvas, 0, kPanelTop, kReferenceWidth, kPanelHeight);
+  panel.AddComponent<Image>().sprite = sprite("spPrivacyPanel", kPanelCard);
+  auto& privacy = panel.AddComponent<PanelPrivacy>();
+  auto& settings = panel.AddComponent<PanelPrivacySettings>();
+  // On the desktop every grown-up sees the switch itself, wherever they are; the policy is a page of the assets.
+  settings.privacyDisplay = PanelPrivacySettings::PrivacyDisplay::AlwaysShowFullPanel;
+  settings.privacyWebLink = page;
+  privacy.panelPrivacy = panel;
+  privacy.panelPrivacySettings = settings;
+  privacy.spPersonalAdsOn = sprite("spPersonalAdsOn", kButtonSel);
+  privacy.spPersonalADSOff = sprite("spPersonalADSOff", {0.7f, 0.7f, 0.72f, 1});
+
+  Line(scene, "privacyTitle", &panel, "Privacy", 54, {240, 24, 800, 72}, kInk);
+  const Ref<PanelPrivacy> target = privacy;
+  const auto bind = [target](void (PanelPrivacy::*op)()) {
+    return [target, op] {
+      if (auto* p = target.get()) (p->*op)();
+    };
+  };
+
+  // One row each: the control on the left, what it does on the right.
+  constexpr float kControlX = 110, kControlW = 260, kTextX = 420, kTextW = 760;
+  struct Row {
+    float y;
+    const char* name;  // of its two lines, told apart so every object has its own path
+    const char* heading;
+    const char* explanation;
+  };
+  const Row rows[3] = {
+      {120, "personalAds", "Personalised ads",
+       "On: ads may be picked to suit you. Off: everyone sees the same ads."},
+      {290, "analytics", "Analytics opt-out",
+       "Stops usage statistics in builds that keep any. This one keeps none."},
+      {440, "policy", "Privacy policy", "Opens our policy: Tunelet collects nothing and needs no network."},
+  };
+  for (const Row& row : rows) {
+    const std::string name = row.name;
+    Line(scene, name + "Heading", &panel, row.heading, 40, {kTextX, row.y + 14, kTextW, 52}, kInk);
+    Line(scene, name + "Explanation", &panel, row.explanation, 26, {kTextX, row.y + 70, kTextW, 40}, kSoftInk);
+  }
+
+  Object& toggle = Box(scene, "TargetADSToggle", &panel, kControlX, rows[0].y, kControlW, 130);
+  Image& toggleImage = toggle.AddComponent<Image>();
+  toggleImage.sprite = privacy.spPersonalAdsOn;  // Open shows the switch as it is
+  toggle.AddComponent<Button>().onClick.push_back(bind(&PanelPrivacy::TogglePersonalADS));
+  privacy.imgToggleADS = toggleImage;
+  privacy.TargetADSToggle = toggle;
+
+  Object& analytics = Box(scene, "VantorAnalytics", &panel, kControlX + 65, rows[1].y, 130, 130);
+  analytics.AddComponent<Image>().sprite = sprite("spAnalyticsBtn", kButton);
+  analytics.AddComponent<Button>().onClick.push_back(bind(&PanelPrivacy::ConfigureVantorAnalytics));
+  privacy.VantorAnalytics = analytics;
+
+  Object& policy = Box(scene, "privacyPolicyLink", &panel, kControlX + 65, rows[2].y, 130, 130);
+  policy.AddComponent<Image>().sprite = sprite("spPolicyLinkBtn", kButton);
+  auto& link = policy.AddComponent<PrivacyPolicyLink>();
+  link.httpLink = page;
+  policy.AddComponent<Button>().onClick.push_back([link = Ref<PrivacyPolicyLink>(link)] {
+    if (auto* l = link.get()) l->FireLink();
+  });
+
+  Object& close = Box(scene, "closePrivacyBtn", &panel, kReferenceWidth - 130, 20, 100, 100);
+  close.AddComponent<Image>().sprite = sprite("spCloseButton", {0.95f, 0.4f, 0.4f, 1});
+  close.AddComponent<Button>().onClick.push_back(bind(&PanelPrivacy::Close));
+  return privacy;
+}
 
 }  // namespace
+
+std::string PrivacyPageUrl(const std::filesystem::path& assetsRoot) {
+  std::error_code ec;
+  std::filesystem::path root = std::filesystem::absolute(assetsRoot, ec);
+  if (ec) root = assetsRoot;
+  std::string text = root.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return "file://" + text + "/pages/privacy.html";
+}
+
+const char* BuildVersion() { return TUNELET_VERSION; }
 
 SceneRefs BuildScene(Host& host) {
   SceneRefs refs;
@@ -75,11 +231,18 @@ SceneRefs BuildScene(Host& host) {
     voice.AddComponent<Audio::MusicNote>().audioSource = &source;
   });
   store.RegisterTemplate(kVoiceTemplatePath, voiceTemplate);
+  Kit::Noticard::RegisterTemplates(store);
+  Kit::Prefs::Prefshelper::UseStore(host.settings());
 
   host.scene().Load([&](Scene& scene) {
     // Services and singletons first: their creation steps run before anything that may call them.
     Object& adManager = scene.CreateObject("adManager");
     adManager.AddComponent<AdManager>();
+    auto& platformHelper = scene.CreateObject("platformHelper").AddComponent<PlatformHelper>();
+    platformHelper.platform = PlatformHelper::Platform::DESKTOP;
+    platformHelper.desktopVersion = BuildVersion();
+    scene.CreateObject("noticard").AddComponent<Kit::Noticard::Noticard>().platformStyle =
+        Kit::Noticard::Noticard::PlatformStyle::Android;
     scene.CreateObject("songsData").AddComponent<Data::SongsData>();
 
     Object& canvasObject = scene.CreateObject("Canvas");
@@ -114,7 +277,7 @@ SceneRefs BuildScene(Host& host) {
         {"freestyleBtn", "spFreestyle"}, {"songplayBtn", "spSongplay"}, {"randomplayBtn", "spRandom"}};
     Object* modeButtons[3];
     for (int i = 0; i < 3; ++i) {
-      Object& b = Box(scene, modes[i].button, &top, 20.0f + i * 110.0f, 10, 96, 90);
+      Object& b = Box(scene, modes[i].button, &top, 20.0f + static_cast<float>(i) * 110.0f, 10, 96, 90);
       b.AddComponent<Image>().sprite = sprite(modes[i].sprite, kButton);
       b.AddComponent<Button>();
       modeButtons[i] = &b;
@@ -135,7 +298,13 @@ SceneRefs BuildScene(Host& host) {
     topPanel.spFreestyleSel = sprite("spFreestyleSel", kButtonSel);
     topPanel.spSongplaySel = sprite("spSongplaySel", kButtonSel);
     topPanel.spRandomSel = sprite("spRandomSel", kButtonSel);
-    Object& status = Box(scene, "statusText", &top, 360, 20, 880, 70);
+    // The grown-ups' button comes after the modes, in their size and look.
+    Object& infoButton = Box(scene, "infoBtn", &top, 350, 10, 96, 90);
+    infoButton.AddComponent<Image>().sprite = sprite("spInfoBtn", kButton);
+    infoButton.AddComponent<Button>().onClick.push_back([top = Ref<UI::TopPanel>(topPanel)] {
+      if (auto* t = top.get()) t->TapInfoPanel();
+    });
+    Object& status = Box(scene, "statusText", &top, 470, 20, 780, 70);
     Text& statusLabel = status.AddComponent<Text>();
     statusLabel.fontSize = 44;
     statusLabel.color = {0.1f, 0.15f, 0.3f, 1};
@@ -202,7 +371,16 @@ SceneRefs BuildScene(Host& host) {
       panelNotes.*fields.object = key;
     }
 
+    // The grown-ups' panels, over the play surface and below any dialog.
+    Object& panelsCanvas = scene.CreateObject("panelsCanvas");
+    panelsCanvas.AddComponent<Canvas>().SetSortOrder(kPanelsSortOrder);
+    auto& panelInfo = BuildInfoPanel(scene, &panelsCanvas, sprite);
+    auto& panelPrivacy = BuildPrivacyPanel(scene, &panelsCanvas, sprite, PrivacyPageUrl(store.root()));
+
     // References between the panels.
+    topPanel.panelInfo = panelInfo.GetObject();
+    panelInfo.panelPrivacy = panelPrivacy;
+    panelInfo.audioEffects = fx;
     app.audioEffects = fx;
     app.panelSongs = songs;
     app.instrumentPanel = instrumentsPanel;
@@ -233,7 +411,12 @@ SceneRefs BuildScene(Host& host) {
     refs.instrumentsPanel = instrumentsPanel;
     refs.panelSongs = panelSongs;
     refs.notesContainer = notesContainer;
+    refs.panelInfo = panelInfo;
+    refs.panelPrivacy = panelPrivacy;
+    refs.panelPrivacySettings = panelPrivacy.panelPrivacySettings;
+    refs.platformHelper = platformHelper;
   });
+  InstallGrownUpGate(host);
   return refs;
 }
 

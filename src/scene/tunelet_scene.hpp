@@ -2,7 +2,14 @@
 // reference set and every control bound. Nothing else in the program creates scene content, voices aside.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "platform/host.hpp"
+
+class PanelPrivacy;
+class PanelPrivacySettings;
+class PlatformHelper;
 
 namespace Quillmark::Tunelet {
 
@@ -13,6 +20,7 @@ class PlayNotes;
 }  // namespace Audio
 namespace UI {
 class InstrumentsPanel;
+class PanelInfo;
 class PanelNotes;
 class PanelSongs;
 class TopPanel;
@@ -30,7 +38,20 @@ struct SceneRefs {
   Platform::Ref<UI::InstrumentsPanel> instrumentsPanel;
   Platform::Ref<UI::PanelSongs> panelSongs;
   Platform::ObjectRef notesContainer;
+  Platform::Ref<UI::PanelInfo> panelInfo;
+  Platform::Ref<PanelPrivacy> panelPrivacy;
+  Platform::Ref<PanelPrivacySettings> panelPrivacySettings;
+  Platform::Ref<PlatformHelper> platformHelper;
 };
+
+// Where the panels over the play surface draw: above it, below the dialogs (Canvas::kMaxSortOrder).
+inline constexpr int kPanelsSortOrder = 10;
+
+// The privacy policy page shipped with the app, as a file address under `assetsRoot` (made absolute).
+std::string PrivacyPageUrl(const std::filesystem::path& assetsRoot);
+
+// This build's version text: the project's version and, built from a checkout, what it was built from.
+const char* BuildVersion();
 
 // Resource path of the voice template registered by BuildScene.
 inline constexpr const char* kVoiceTemplatePath = "templates/MusicNote";
