@@ -13,10 +13,14 @@
 #include "audio/instrument_notes.hpp"
 #include "audio/play_notes.hpp"
 #include "data/songs_data.hpp"
+#include "kit/noticard/noticard.hpp"
+#include "kit/noticard/noticard_view.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "scene/tunelet_scene.hpp"
 #include "ui/instruments_panel.hpp"
+#include "ui/panel_info.hpp"
 #include "ui/panel_notes.hpp"
+#include "ui/panel_privacy.hpp"
 #include "ui/panel_songs.hpp"
 
 namespace Quillmark::Tunelet::Testing {
@@ -44,6 +48,8 @@ class TuneletTest : public ::testing::Test {
     // Class-level state outlives scenes; each story starts from the app's own defaults.
     Data::SongsData::CurrentSong = nullptr;
     AdManager::showAds = true;
+    PanelPrivacy::OnPanelOpened = nullptr;
+    PanelPrivacy::OnPanelClosed = nullptr;
     refs = BuildScene(host());
     Step();  // frame 0: scene-start steps
   }
@@ -127,6 +133,51 @@ class TuneletTest : public ::testing::Test {
       out.push_back(text + ")");
     }
     return out;
+  }
+
+  // The advertising requests of the ads service: its calls without the consent the privacy panel passes on.
+  std::vector<std::string> AdRequests() {
+    std::vector<std::string> out;
+    for (std::string& call : Calls("ads"))
+      if (call != "GrantConsent()" && call != "RevokeConsent()") out.push_back(std::move(call));
+    return out;
+  }
+  // The consent the privacy panel passed to the ads service, in order: true granted, false revoked.
+  std::vector<bool> Consents() {
+    std::vector<bool> out;
+    for (const std::string& call : Calls("ads"))
+      if (call == "GrantConsent()" || call == "RevokeConsent()") out.push_back(call == "GrantConsent()");
+    return out;
+  }
+
+  // The dialogs up now, oldest first: what the kit's host shows, each answered by its buttons or the back key.
+  std::vector<Kit::Noticard::NoticardView*> Dialogs() {
+    std::vector<Kit::Noticard::NoticardView*> out;
+    const Platform::Object* hostObject =
+        Kit::Noticard::Noticard::Instance() ? &Kit::Noticard::Noticard::Instance()->GetObject() : nullptr;
+    for (size_t i = 0; hostObject && i < hostObject->ChildCount(); ++i)
+      if (Platform::Object* o = hostObject->Child(i); o && !o->pendingDestroy())
+        if (auto* view = o->GetComponent<Kit::Noticard::NoticardView>(); view && !view->answered())
+          out.push_back(view);
+    return out;
+  }
+  // The button of `dialog` that shows `label`, or nullptr.
+  static Platform::Object* DialogButton(Kit::Noticard::NoticardView* dialog, const std::string& label) {
+    for (const Platform::ObjectRef& ref : {dialog->button1, dialog->button2, dialog->button3}) {
+      Platform::Object* b = ref.get();
+      if (!b || !b->shown()) continue;
+      const auto* text = b->GetComponentInSubtree<Platform::Text>();
+      if (text && text->text == label) return b;
+    }
+    return nullptr;
+  }
+  // A mouse click on an object found by reference rather than by name (a dialog's buttons share their names).
+  void ClickAt(const Platform::Object& target) {
+    const Platform::Vec2 at = target.WorldRect().Centre();
+    Queue(Platform::InputEvent::Kind::MouseDown, at);
+    Step();
+    Queue(Platform::InputEvent::Kind::MouseUp, at);
+    Step();
   }
 
   SceneRefs refs;
