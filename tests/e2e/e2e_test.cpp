@@ -212,6 +212,30 @@ TEST_F(EndToEnd, CommandLineProblemsGetOneLineAndStatusTwo) {
   EXPECT_EQ(unwritable.err.rfind("tunelet: --audio-out: cannot write 'adir/nodir/x.wav'", 0), 0u) << unwritable.err;
 }
 
+// A choice made in the privacy panel survives leaving the app by the back key: the next run with the same
+// settings file starts with the switch off and consent revoked.
+TEST_F(EndToEnd, APrivacyChoiceLeftByTheBackKeyIsKeptForTheNextRun) {
+  const Result first =
+      Run({"--headless", "--settings", "settings", "--script", Script("privacy_off_then_back.txt")});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_FALSE(fs::exists(Work("never.json"))) << "the back key ended the run";
+  EXPECT_NE(ReadAll(Work("settings")).find("PrivacyPrefs = 0"), std::string::npos) << ReadAll(Work("settings"));
+
+  const Result second = Run({"--headless", "--settings", "settings", "--script", Script("privacy_remembered.txt")});
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(second.err, "");
+  const Json dump = Json::Parse(ReadAll(Work("second.json")));
+  ASSERT_EQ(dump["consent"].type, Json::Type::Bool);
+  EXPECT_FALSE(dump["consent"].boolean);
+  EXPECT_EQ(dump["settings"]["PrivacyPrefs"].number, 0);
+  std::vector<std::string> consent;
+  for (const Json& c : dump["calls"].items)
+    if (c["call"].string == "GrantConsent" || c["call"].string == "RevokeConsent")
+      consent.push_back(c["call"].string);
+  EXPECT_EQ(consent, std::vector<std::string>{"RevokeConsent"}) << "never granted in between";
+}
+
 TEST_F(EndToEnd, HelpAndTheDefaultRun) {
   const Result help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
