@@ -1,7 +1,8 @@
 // The build-settings holder: its defaults, the version text by platform and the one registered holder.
 #include "app/platform_helper.hpp"
 
-#include <regex>
+#include <cctype>
+#include <string_view>
 
 #include "support/tunelet_fixture.hpp"
 
@@ -9,6 +10,30 @@ namespace Quillmark::Tunelet::Testing {
 namespace {
 
 using P = PlatformHelper::Platform;
+
+// "1.2.3", or "1.2.3 (what)" where what is a describe's letters, digits and ._+- only.
+bool LooksLikeAVersion(std::string_view v) {
+  int dots = 0;
+  size_t i = 0;
+  for (bool digit = false; i < v.size() && v[i] != ' '; ++i) {
+    if (v[i] == '.' && digit) {
+      ++dots;
+      digit = false;
+    } else if (std::isdigit(static_cast<unsigned char>(v[i]))) {
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  if (dots != 2 || v.empty() || v[i - 1] == '.') return false;
+  if (i == v.size()) return true;
+  const std::string_view rest = v.substr(i);
+  if (rest.size() < 4 || rest.substr(0, 2) != " (" || rest.back() != ')') return false;
+  for (const char c : rest.substr(2, rest.size() - 3))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("._+-").find(c) == std::string_view::npos)
+      return false;
+  return true;
+}
 
 class PlatformHelperTest : public TuneletTest {
  protected:
@@ -67,8 +92,7 @@ TEST_F(PlatformHelperTest, TheDesktopSceneSelectsItsOwnRowWithTheBuildsShortVers
   EXPECT_EQ(Helper().platform, P::DESKTOP);
   EXPECT_EQ(PlatformHelper::getVersion(), BuildVersion());
   // The project's version, then what a checkout was built from: short enough for the panel's title.
-  EXPECT_TRUE(std::regex_match(BuildVersion(), std::regex(R"(\d+\.\d+\.\d+( \([A-Za-z0-9._+-]+\))?)")))
-      << BuildVersion();
+  EXPECT_TRUE(LooksLikeAVersion(BuildVersion())) << BuildVersion();
   EXPECT_LE(std::string(BuildVersion()).size(), 48u);
 }
 
