@@ -18,19 +18,19 @@ class AdsTest : public TuneletTest {
 
 TEST_F(AdsTest, TheBannerIsRequestedAtTheBottomFiveSecondsAfterStart) {
   StepSeconds(5.0 - kFrame);
-  EXPECT_TRUE(Calls("ads").empty());
+  EXPECT_TRUE(AdRequests().empty());
   Step();
-  EXPECT_EQ(Calls("ads"), std::vector<std::string>{"ShowBanner(bottom,adaptive)"});
+  EXPECT_EQ(AdRequests(), std::vector<std::string>{"ShowBanner(bottom,adaptive)"});
   EXPECT_EQ(FrameOfFirst("ShowBanner"), 5 * 64);
   StepSeconds(10);
-  EXPECT_EQ(Calls("ads").size(), 1u) << "once only";
+  EXPECT_EQ(AdRequests().size(), 1u) << "once only";
 }
 
 TEST_F(AdsTest, EveryBannerRequestUsesTheConfiguredEdge) {
   AdManager::Instance()->adBannerPosition = AdManager::AdBannerPosition::top;
   StepSeconds(5);
   AdManager::ShowBannerAd();
-  EXPECT_EQ(Calls("ads"), (std::vector<std::string>{"ShowBanner(top,adaptive)", "ShowBanner(top,adaptive)"}));
+  EXPECT_EQ(AdRequests(), (std::vector<std::string>{"ShowBanner(top,adaptive)", "ShowBanner(top,adaptive)"}));
 }
 
 TEST_F(AdsTest, TheMasterSwitchStopsBannersButNotHidingOrInterstitials) {
@@ -39,7 +39,7 @@ TEST_F(AdsTest, TheMasterSwitchStopsBannersButNotHidingOrInterstitials) {
   AdManager::ShowBannerAd();
   AdManager::HideBannerAd();
   AdManager::ShowInterstertialAd();
-  EXPECT_EQ(Calls("ads"),
+  EXPECT_EQ(AdRequests(),
             (std::vector<std::string>{"HideBanner()", "IsInterstitialReady(true)", "ShowInterstitial()"}));
 }
 
@@ -48,7 +48,7 @@ TEST_F(AdsTest, AnInterstitialThatIsNotReadyIsDropped) {
   AdManager::ShowInterstertialAd();
   headless().ads().interstitialReady = true;
   StepSeconds(1);
-  EXPECT_EQ(Calls("ads"), std::vector<std::string>{"IsInterstitialReady(false)"});
+  EXPECT_EQ(AdRequests(), std::vector<std::string>{"IsInterstitialReady(false)"});
 }
 
 TEST_F(AdsTest, ASecondManagerRemovesItselfAndTheFirstSurvivesASceneLoad) {
@@ -57,14 +57,14 @@ TEST_F(AdsTest, ASecondManagerRemovesItselfAndTheFirstSurvivesASceneLoad) {
   Platform::ObjectRef duplicate = scene().CreateObject("late").AddComponent<AdManager>().GetObject();
   StepSeconds(6);
   EXPECT_FALSE(duplicate);
-  EXPECT_EQ(Calls("ads"), std::vector<std::string>{"ShowBanner(top,adaptive)"})
+  EXPECT_EQ(AdRequests(), std::vector<std::string>{"ShowBanner(top,adaptive)"})
       << "the duplicate scheduled nothing";
 
   scene().Load([](Platform::Scene& s) { s.CreateObject("adManager").AddComponent<AdManager>(); });
   StepSeconds(6);
   EXPECT_EQ(AdManager::Instance(), first);
   EXPECT_EQ(AdManager::Instance()->adBannerPosition, AdManager::AdBannerPosition::top);
-  EXPECT_EQ(Calls("ads").size(), 1u);
+  EXPECT_EQ(AdRequests().size(), 1u);
 }
 
 TEST(AdsAlone, WithoutTheStartUpBannerNothingShowsUntilAsked) {

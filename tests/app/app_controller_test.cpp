@@ -10,7 +10,11 @@ class ShellTest : public TuneletTest {};
 
 TEST_F(ShellTest, TheScreenIsKeptAwakeFromTheFirstFrame) {
   EXPECT_EQ(Calls("app"), std::vector<std::string>{"KeepScreenAwake(never)"});
-  EXPECT_EQ(headless().calls().records().front().frame, 0);
+  for (const auto& r : headless().calls().records())
+    if (r.service == "app") {
+      EXPECT_EQ(r.frame, 0);
+      break;
+    }
   StepSeconds(60);
   EXPECT_TRUE(headless().app().screenAwake());
   EXPECT_EQ(Calls("app").size(), 1u) << "set once, never undone";

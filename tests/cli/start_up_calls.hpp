@@ -10,9 +10,13 @@ namespace Quillmark::Tunelet::TestSupport {
 
 inline void ExpectStartUpCalls(const Json& calls) {
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[0]["frame"].number, 0);
-  EXPECT_EQ(calls[0]["service"].string, "app");
-  EXPECT_EQ(calls[0]["call"].string, "KeepScreenAwake");
+  // The privacy panel reads its stored switch while the scene is built, before the first frame.
+  const Json* awake = nullptr;
+  for (const Json& c : calls.items)
+    if (!awake && c["service"].string == "app") awake = &c;
+  ASSERT_NE(awake, nullptr);
+  EXPECT_EQ((*awake)["frame"].number, 0);
+  EXPECT_EQ((*awake)["call"].string, "KeepScreenAwake");
   const Json* banner = nullptr;
   for (const Json& c : calls.items)
     if (!banner && c["call"].string == "ShowBanner") banner = &c;

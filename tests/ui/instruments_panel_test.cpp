@@ -67,7 +67,7 @@ TEST_F(InstrumentsTest, StartsOnThePiano) {
   EXPECT_EQ(refs.instrumentsPanel->instrumentSelected, I::Piano);
   EXPECT_EQ(refs.instrumentNotes->musicnote[0]->name, "Audio/Instruments/pianoc");
   EXPECT_EQ(Status(), "Freestyle Piano");
-  EXPECT_TRUE(Calls("ads").empty()) << "no interstitial at start";
+  EXPECT_TRUE(AdRequests().empty()) << "no interstitial at start";
 }
 
 class InstrumentTaps : public InstrumentsTest, public ::testing::WithParamInterface<Row> {};
@@ -86,7 +86,7 @@ TEST_P(InstrumentTaps, SelectLoadNameAndDrawTheTappedInstrument) {
   EXPECT_EQ(Status(), r.status);
   ExpectDrawnFor(r.button);
   const std::vector<std::string> interstitial = {"IsInterstitialReady(true)", "ShowInterstitial()"};
-  EXPECT_EQ(Calls("ads"), r.interstitial ? interstitial : std::vector<std::string>{});
+  EXPECT_EQ(AdRequests(), r.interstitial ? interstitial : std::vector<std::string>{});
   // The mode bar's return to Freestyle writes the same text again.
   refs.topPanel->SetStatusText("something else");
   refs.instrumentsPanel->SetStatusTextAccordingToInstrument();
@@ -113,7 +113,7 @@ TEST_F(InstrumentsTest, TheButtonsAreLaidOutInThePanelsOrder) {
 TEST_F(InstrumentsTest, TappingTheSelectedInstrumentAgainRepeatsTheWholeTap) {
   Click("harpBtn");
   Click("harpBtn");
-  EXPECT_EQ(Calls("ads").size(), 4u) << "an interstitial request on every harp tap";
+  EXPECT_EQ(AdRequests().size(), 4u) << "an interstitial request on every harp tap";
   EXPECT_EQ(Status(), "Freestyle Harp");
 }
 

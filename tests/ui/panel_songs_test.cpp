@@ -137,7 +137,7 @@ TEST_P(TuneButtons, AChildPlaysTheWholeTuneKeyByKey) {
   Click(r.control);
   EXPECT_EQ(Clicks(), clicks + 1) << "the interface click";
   const std::vector<std::string> interstitial = {"IsInterstitialReady(true)", "ShowInterstitial()"};
-  EXPECT_EQ(Calls("ads"), r.interstitial ? interstitial : std::vector<std::string>{});
+  EXPECT_EQ(AdRequests(), r.interstitial ? interstitial : std::vector<std::string>{});
   EXPECT_EQ(Status(), r.status);
   EXPECT_EQ(S::CurrentSong, r.song) << "the book's own sequence, not a copy";
   EXPECT_STREQ(S::CurrentSongName(), r.field);
