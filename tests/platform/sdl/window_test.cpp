@@ -98,7 +98,9 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
     // behind; SDL's own software renderer, on a plain window surface, draws the same pixels without it.
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    execl(TUNELET_BIN, TUNELET_BIN, "--no-ads", "--snapshot-file", shot.c_str(), static_cast<char*>(nullptr));
+    // The disk driver starts its file afresh when the device opens again, so the device stays open here.
+    execl(TUNELET_BIN, TUNELET_BIN, "--no-ads", "--audio-rest", "keep", "--snapshot-file", shot.c_str(),
+          "--settings", (work / "settings").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   const std::string window = Shell(env + " timeout 20 xdotool search --sync --name '^Tunelet$' | head -n 1");
@@ -111,12 +113,31 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
     std::this_thread::sleep_for(20ms);
   const size_t clickFrame = fs::file_size(audio) / 8;
   // The C key's centre at the default 1280 x 800 window.
+  // Each step waits for what the one before must lead to, not for a guess of how long it takes.
+  const auto waitFor = [](const auto& happened) {
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (!happened() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(20ms);
+    return happened();
+  };
+  // The first frame of sound at or after `from`, or 0 when there is none yet.
+  const auto heardFrom = [&](size_t from) -> size_t {
+    const std::vector<float> s = ReadFloats(audio);
+    for (size_t i = from; i < s.size() / 2; ++i)
+      if (std::abs(s[i * 2]) >= 1e-4f || std::abs(s[i * 2 + 1]) >= 1e-4f) return i;
+    return 0;
+  };
   Shell(env + " xdotool mousemove --window " + id + " 92 575 mousedown 1");
-  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(waitFor([&] { return heardFrom(clickFrame) > 0; })) << "the press was never heard";
   Shell(env + " xdotool key --window " + id + " F12");
-  std::this_thread::sleep_for(400ms);
+  const auto written = [&] {
+    SDL_Surface* s = fs::exists(shot) ? IMG_Load(shot.c_str()) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    return s != nullptr;
+  };
+  ASSERT_TRUE(waitFor(written)) << "no snapshot";
   Shell(env + " xdotool mouseup 1");
-  std::this_thread::sleep_for(1200ms);
+  // Enough of the note to find its pitch.
+  EXPECT_TRUE(waitFor([&] { return fs::file_size(audio) / 8 >= heardFrom(clickFrame) + kRate; }));
   Shell(env + " xdotool key --window " + id + " Escape");
   EXPECT_EQ(app.WaitFor(5s), 0) << "the app did not quit on Escape";
 
