@@ -178,6 +178,8 @@ class WindowInputTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
+    // The window keeps its settings where the user's would be: here, a folder of the test's own.
+    setenv("XDG_CONFIG_HOME", (std::string(TUNELET_TEST_WORK) + "/config").c_str(), 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   }
 
