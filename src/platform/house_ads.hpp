@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/modal.hpp"
 #include "platform/services.hpp"
@@ -27,8 +28,10 @@ class HouseAdService final : public AdService, public ModalLayer {
   void HideBanner() override;
   bool IsInterstitialReady() override;
   void ShowInterstitial() override;
-  void GrantConsent() override {}
-  void RevokeConsent() override {}
+  // Our own ads are not personalised either way; the answer is kept so a grown-up's choice can be seen.
+  void GrantConsent() override { consent_ = true; }
+  void RevokeConsent() override { consent_ = false; }
+  std::optional<bool> consent() const { return consent_; }
 
   void PointerDown(const InputEvent& e) override;
   void Back() override { CloseInterstitial(); }
@@ -50,6 +53,7 @@ class HouseAdService final : public AdService, public ModalLayer {
   bool interstitialShown_ = false;
   double readyAt_;
   uint64_t version_ = 0;
+  std::optional<bool> consent_;
 };
 
 }  // namespace Quillmark::Platform

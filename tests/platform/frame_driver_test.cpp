@@ -275,6 +275,9 @@ TEST(FrameDriverInput, TheHouseInterstitialIsAModalLayerThatTheBackKeyCloses) {
   EXPECT_FALSE(s.backend.ads.interstitialShown());
   EXPECT_FALSE(s.backend.app.quitRequested()) << "Escape closes the ad instead of quitting";
   EXPECT_EQ(s.host.modals().Top(), nullptr);
+  EXPECT_FALSE(s.backend.ads.consent()) << "never asked";
+  s.backend.ads.RevokeConsent();
+  EXPECT_EQ(s.backend.ads.consent(), false);
 }
 
 // ---- rest ----
