@@ -1,12 +1,20 @@
 #include "bench_support.hpp"
 
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace tunelet_bench {
 
@@ -57,6 +65,116 @@ void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
 double MedianReporter::MedianNs(const std::string& name) const {
   const auto it = medians_.find(name);
   return it == medians_.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1);
+  return v[i];
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+Children StartChildren(const std::vector<std::vector<std::string>>& children) {
+  Children started;
+  std::vector<ChildOutput>& out = started.out;
+  out.resize(children.size());
+  auto& running = started.running;
+  for (size_t c = 0; c < children.size(); ++c) {
+    int fds[2];
+    if (pipe(fds) != 0) break;
+    out[c].startedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      std::vector<char*> argv{const_cast<char*>("bench-child")};
+      for (const auto& a : children[c]) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv("/proc/self/exe", argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    running.emplace_back(pid, fds[0]);
+  }
+  return started;
+}
+
+std::vector<ChildOutput> Collect(Children& children) {
+  std::vector<ChildOutput>& out = children.out;
+  const auto& running = children.running;
+  for (size_t c = 0; c < running.size(); ++c) {
+    char buf[512];
+    ssize_t n;
+    while ((n = read(running[c].second, buf, sizeof buf)) > 0) out[c].text.append(buf, static_cast<size_t>(n));
+    close(running[c].second);
+    waitpid(running[c].first, nullptr, 0);
+  }
+  children.running.clear();
+  return std::move(out);
+}
+
+double Field(const std::string& text, const std::string& key, int index) {
+  const size_t at = text.find(key + " ");
+  if (at == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+  const char* p = text.c_str() + at + key.size() + 1;
+  char* end = nullptr;
+  double v = std::numeric_limits<double>::quiet_NaN();
+  for (int i = 0; i <= index; ++i, p = end) v = std::strtod(p, &end);
+  return v;
+}
+
+pid_t StartXvfb() {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return -1;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return pid;
+}
+
+std::string StartPulse(const char* script) {
+  FILE* p = popen(script, "r");
+  if (!p) return "";
+  std::string dir;
+  char line[1024];
+  while (std::fgets(line, sizeof line, p)) {
+    const std::string s(line);
+    if (s.rfind("export ", 0) != 0) continue;
+    const size_t eq = s.find('=');
+    const std::string key = s.substr(7, eq - 7), value = s.substr(eq + 1, s.find_last_not_of("\r\n") - eq);
+    setenv(key.c_str(), value.c_str(), 1);
+    if (key == "TUNELET_PULSE_DIR") dir = value;
+  }
+  pclose(p);
+  return dir;
 }
 
 }  // namespace tunelet_bench

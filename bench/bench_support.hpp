@@ -1,12 +1,16 @@
 // Shared by the benches: instrument-like test clips written as real WAV files (so both our loader and the peer's
-// read the same bytes), a scratch directory, and a reporter that keeps each benchmark's median for a summary.
+// read the same bytes), a scratch directory, a reporter that keeps each benchmark's median for a summary, and
+// for the benches that run each case as its own process: children, their printed figures, percentiles, this
+// process's CPU and memory, a virtual X server and a private sound server.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tunelet_bench {
@@ -36,5 +40,36 @@ class MedianReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> medians_;
 };
+
+// The nearest-rank percentile, p in (0, 1]; NaN for no values.
+double Percentile(std::vector<double> values, double p);
+// CPU seconds this process used so far (user and system, every thread), and its resident set in KiB.
+double CpuSeconds();
+long ResidentKb();
+
+struct ChildOutput {
+  std::string text;      // what it printed on stdout
+  double startedMs = 0;  // steady clock, when it was forked
+};
+// Runs this program again once per argument list (argv[1] on), all at once; Collect waits for them and returns
+// what each printed. The children must print little (a few lines), as their pipes are read one after the other.
+struct Children {
+  std::vector<ChildOutput> out;
+  std::vector<std::pair<pid_t, int>> running;  // process, read end of its stdout
+};
+Children StartChildren(const std::vector<std::vector<std::string>>& children);
+std::vector<ChildOutput> Collect(Children& children);
+inline std::vector<ChildOutput> RunChildren(const std::vector<std::vector<std::string>>& children) {
+  Children c = StartChildren(children);
+  return Collect(c);
+}
+// The `index`th number after "key " in `text`, NaN when missing.
+double Field(const std::string& text, const std::string& key, int index = 0);
+
+// Starts Xvfb on a free display and points DISPLAY at it; its process id, or -1.
+pid_t StartXvfb();
+// Runs the private null-sink sound server script and exports what it prints; the server's directory (for
+// `script --stop DIR`), empty when none started.
+std::string StartPulse(const char* script);
 
 }  // namespace tunelet_bench

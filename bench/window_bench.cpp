@@ -1,14 +1,22 @@
-// The windowed app against a bare SDL program, each run as its own process (fresh start-up, own memory):
-//   latency  input event pushed -> first non-zero sample in the audio callback, p50 / p99, 256 and 512 frames
-//   start    process start -> first presented frame (and -> first frame showing the scene), median of runs
+// The windowed app against a bare SDL program, each case run as its own process (fresh start-up, own memory):
+//   idle     CPU (% of a core) and frames per second over 10 s in each resting state, against the bare program
+//            polling every 16 ms
+//   clock    scene clock advance against wall time over 10 s, with 0, 100 and 1000 pointer moves a second
+//   latency  mouse button down pushed from a thread -> first non-zero sample in the audio callback, p50 / p99,
+//            in the middle of play and for the first note after 10 s of quiet, per way of resting the device
+//   rest     idle CPU of each way of resting the device (Freestyle, a note faded)
+//   start    process start -> first presented frame and -> first frame showing the scene, median of runs
 //   memory   resident set after all 16 instruments were played, against the bare program's
-//   idle     CPU over 10 s with the window open and nothing happening, against the bare program polling every
-//            16 ms
 // Runs under $DISPLAY when set, else under an Xvfb it starts, else on SDL's dummy video driver. Sound goes to
-// SDL's disk driver writing to /dev/null, which paces the callback like a sound card.
+// SDL's disk driver writing to /dev/null, which paces the callback like a sound card, and for the latency and
+// rest figures also to a private PulseAudio server with a null sink (scripts/pulse-null-sink). Cases whose
+// figures are each process's own and not timing-tight (CPU, frames, clock, quiet-device latency) run side by
+// side to keep the run short; latency in the middle of play and the cold starts run one at a time.
+//
+// Inside the app a scripted player (a scene component) brings it into the state a case needs, reading the scene
+// on the main thread only, then asks for no more frames: the measurements see the app as it rests.
 #include <SDL.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,42 +26,43 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
+#include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_support.hpp"
+#include "data/songs_data.hpp"
+#include "platform/house_ads.hpp"
+#include "platform/layout.hpp"
 #include "platform/sdl/window.hpp"
 #include "scene/tunelet_scene.hpp"
+#include "ui/instruments_panel.hpp"
+#include "ui/panel_notes.hpp"
+#include "ui/panel_songs.hpp"
 
 namespace {
 
+using namespace Quillmark;
 using Clock = std::chrono::steady_clock;
+using Platform::Sdl::AudioRest;
 using namespace std::chrono_literals;
+using tunelet_bench::CpuSeconds;
+using tunelet_bench::Field;
+using tunelet_bench::Percentile;
+using tunelet_bench::ResidentKb;
+using tunelet_bench::RunChildren;
+using Output = tunelet_bench::ChildOutput;
+
+Output RunChild(const std::vector<std::string>& args) { return RunChildren({args}).front(); }
+
+constexpr int kWidth = 1280, kHeight = 800;
+constexpr double kGoalIdlePercent = 0.2, kGoalDriftPercent = 1;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1);
-  return v[i];
-}
-
-long ResidentKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+double Seconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
 
 void Push(Uint32 type, int x = 0, int y = 0) {
   SDL_Event e{};
@@ -63,16 +72,172 @@ void Push(Uint32 type, int x = 0, int y = 0) {
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.button.x = x;
     e.button.y = y;
+  } else if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
   }
   SDL_PushEvent(&e);
 }
 
-// ---- child modes: each prints one result line on stdout ----
+AudioRest RestNamed(const std::string& name) {
+  return name == "pause" ? AudioRest::Pause : name == "close" ? AudioRest::Close : AudioRest::KeepOpen;
+}
+
+// ---- the scripted player ----
+
+// What the player tells the measuring thread, and the clock of the last frame it saw.
+struct Shared {
+  std::atomic<bool> ready{false};
+  std::atomic<int> keyX{0}, keyY{0};  // the C key's centre in window pixels, once ready
+  std::mutex mutex;
+  double sceneTime = 0, wallTime = 0;
+  int64_t frames = 0;
+};
+
+// Runs its steps in order, at most one finishing per frame, then publishes the C key and is done: from then on
+// it wants no frame and waits for nothing, so the app rests as it would without it. Whether the app has come to
+// rest is seen from outside (Settle): looking from inside takes a frame, and a frame may start work (a finished
+// tune starts its end-of-tune wait again in any frame).
+class Player : public Platform::Component {
+ public:
+  using Step = std::function<bool(Player&)>;  // true: done
+  std::vector<Step> steps;
+  Shared* shared = nullptr;
+
+  void OnFrame() override {
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->sceneTime = GetHost().clock().time;
+      shared->wallTime = Seconds();
+      ++shared->frames;
+    }
+    if (next_ < steps.size() && steps[next_](*this)) {
+      ++next_;
+      stepStarted_ = GetHost().clock().time;
+    }
+    if (next_ == steps.size() && !shared->ready) {
+      const Platform::Vec2 c = WindowPoint("noteC1");
+      shared->keyX = static_cast<int>(c.x);
+      shared->keyY = static_cast<int>(c.y);
+      shared->ready = true;
+    }
+  }
+  // A few frames a second while a step waits for the app; none once the script is over.
+  double NextFrameWanted() const override {
+    return next_ < steps.size() ? GetHost().clock().time + 0.05 : Platform::kNeverDue;
+  }
+
+  double SinceStepStarted() const { return GetHost().clock().time - stepStarted_; }
+  // An object's centre in window pixels, through the layout the window uses (a banner takes its strip).
+  Platform::Vec2 WindowPoint(const std::string& name) {
+    const Platform::Object* o = GetScene().Find(name);
+    if (!o) return {-1, -1};
+    const auto* ads = static_cast<const Platform::HouseAdService*>(GetHost().ads());
+    int top = 0, bottom = 0;
+    if (ads && ads->bannerShown())
+      (ads->bannerPosition() == Platform::BannerPosition::Top ? top : bottom) = std::clamp(kHeight / 10, 48, 160);
+    const Platform::Rect r = Platform::LayoutTransform::Fit(kWidth, kHeight, top, bottom).ToWindow(o->WorldRect());
+    return r.Centre();
+  }
+  void PushAt(Uint32 type, const std::string& name) {
+    const Platform::Vec2 p = WindowPoint(name);
+    Push(type, static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+
+ private:
+  size_t next_ = 0;
+  double stepStarted_ = 0;
+};
+
+using Steps = std::vector<Player::Step>;
+
+// The start-up banner is up (it comes after 5 s and moves the layout up).
+bool BannerShown(Player& p) {
+  const auto* ads = static_cast<const Platform::HouseAdService*>(p.GetHost().ads());
+  return ads ? ads->bannerShown() : p.GetHost().clock().time > 6;
+}
+// Some instruments ask for an interstitial, which would take the next presses; this closes it as its own button
+// would.
+bool CloseInterstitial(Player& p) {
+  if (auto* ads = static_cast<Platform::HouseAdService*>(p.GetHost().ads()); ads && ads->interstitialShown())
+    ads->CloseInterstitial();
+  return true;
+}
+// Nothing sounds and no voice is left.
+bool Silent(Player& p) {
+  const Platform::Object* voices = p.GetScene().Find("notesContainer");
+  return p.GetHost().mixer().PlayingCount() == 0 && voices && voices->ChildCount() == 0;
+}
+Player::Step Wait(double seconds) {
+  return [seconds](Player& p) { return p.SinceStepStarted() >= seconds; };
+}
+Player::Step Down(std::string name) {
+  return [name](Player& p) {
+    p.PushAt(SDL_MOUSEBUTTONDOWN, name);
+    return true;
+  };
+}
+Player::Step Up(std::string name) {
+  return [name](Player& p) {
+    p.PushAt(SDL_MOUSEBUTTONUP, name);
+    return true;
+  };
+}
+void Click(Steps& s, const std::string& name) { s.insert(s.end(), {Down(name), Up(name)}); }
+
+// Presses the lit key, lets it go the next frame, until the tune's last note is released.
+bool PlayTheTune(Player& p) {
+  static std::string held;
+  if (!held.empty()) {
+    p.PushAt(SDL_MOUSEBUTTONUP, std::exchange(held, {}));
+    return false;
+  }
+  const Platform::Object* panel = p.GetScene().Find("panelSongs");
+  const auto* songs = panel ? panel->GetComponent<Tunelet::UI::PanelSongs>() : nullptr;
+  const auto* song = Tunelet::Data::SongsData::CurrentSong;
+  if (!songs || !song || songs->songPlayStatus != Tunelet::UI::PanelSongs::SongPlayStatus::playing) return false;
+  if (songs->stepthru) return songs->SongPlayptr >= static_cast<int32_t>(song->size());
+  const auto* key = Tunelet::UI::PanelNotes::KeyFor((*song)[static_cast<size_t>(songs->SongPlayptr - 1)]);
+  if (!key) return true;
+  held = "note" + std::string(key->stem);
+  p.PushAt(SDL_MOUSEBUTTONDOWN, held);
+  return false;
+}
+
+// The resting states: (a) start screen, (b) a tune ended, (c) a tune waiting for its first key, (d) Freestyle
+// after a note faded.
+Steps StateSteps(char state) {
+  Steps s{BannerShown};
+  if (state == 'b' || state == 'c') {
+    Click(s, "songplayBtn");
+    Click(s, "ButtonHappyBirthday");
+  }
+  if (state == 'b') s.push_back(PlayTheTune);
+  if (state == 'd') s.insert(s.end(), {Down("noteC1"), Wait(0.2), Up("noteC1"), Wait(3)});
+  s.push_back(Silent);
+  return s;
+}
+
+// Waits until the window has run no frame for 1.5 s (longer than anything the states leave due), at most 30 s.
+void Settle(const Platform::Sdl::Window& window) {
+  const auto giveUp = Clock::now() + 30s;
+  int64_t frames = window.framesRun();
+  auto changed = Clock::now();
+  while (Clock::now() - changed < 1500ms && Clock::now() < giveUp) {
+    std::this_thread::sleep_for(20ms);
+    if (const int64_t now = window.framesRun(); now != frames) {
+      frames = now;
+      changed = Clock::now();
+    }
+  }
+}
+
+// ---- child modes: each prints its result lines on stdout ----
 
 // The bare peer: a window, a renderer, one presented frame.
 SDL_Window* BareWindow(SDL_Renderer** renderer) {
   SDL_Init(SDL_INIT_VIDEO);
-  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 800, 0);
+  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
   *renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!*renderer) *renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   SDL_SetRenderDrawColor(*renderer, 255, 255, 255, 255);
@@ -107,225 +272,318 @@ int Bare(const std::string& mode) {
 
 struct Probe {
   std::atomic<bool> armed{false};
-  std::atomic<uint64_t> heardAt{0};
-  std::atomic<uint64_t> lastSoundAt{0};
+  std::atomic<uint64_t> heardAt{0}, lastSoundAt{0}, lastCallbackAt{0};
 };
 
 void Observe(const float* samples, int frames, void* context) {
   auto* probe = static_cast<Probe*>(context);
+  const uint64_t now = SDL_GetPerformanceCounter();
+  probe->lastCallbackAt.store(now);
   for (int i = 0; i < frames * 2; ++i)
     if (samples[i] != 0) {
-      const uint64_t now = SDL_GetPerformanceCounter();
       probe->lastSoundAt.store(now);
       if (probe->armed.exchange(false)) probe->heardAt.store(now);
       return;
     }
 }
 
-int App(const std::string& mode, int bufferFrames) {
-  using namespace Quillmark;
+// Presses C from this thread `n` times and times each to its first sound: "play" after 60 ms of silence (the
+// device awake, a note faded a moment ago), "quiet" after 10 s of it (the device resting). Each press comes a
+// random part of an audio period after the wait, so presses do not line up with the device's blocks.
+void Latency(Probe& probe, Shared& shared, int bufferFrames, bool quiet, int n) {
+  const double perMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+  const auto since = [&](uint64_t at) { return static_cast<double>(SDL_GetPerformanceCounter() - at) / perMs; };
+  std::mt19937 random(static_cast<unsigned>(getpid()));
+  std::uniform_real_distribution<double> phase(0, bufferFrames * 1000.0 / Platform::kMixRate);
+  const int x = shared.keyX, y = shared.keyY;
+  std::vector<double> ms;
+  int rested = 0;
+  // The first press of "play" wakes the device from its start-up rest and is not counted.
+  for (int i = quiet ? 0 : -1; i < n; ++i) {
+    const auto giveUp = Clock::now() + 5s;
+    while (Clock::now() < giveUp && since(probe.lastSoundAt.load()) < 60) std::this_thread::sleep_for(5ms);
+    if (quiet) std::this_thread::sleep_for(10s);
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(phase(random)));
+    rested += i >= 0 && since(probe.lastCallbackAt.load()) > 1000;
+    probe.heardAt = 0;
+    probe.armed = true;
+    const uint64_t pushed = SDL_GetPerformanceCounter();
+    Push(SDL_MOUSEBUTTONDOWN, x, y);
+    while (probe.heardAt == 0 && since(pushed) < 1000) std::this_thread::sleep_for(100us);
+    if (probe.heardAt && i >= 0) ms.push_back(static_cast<double>(probe.heardAt - pushed) / perMs);
+    std::this_thread::sleep_for(30ms);
+    Push(SDL_MOUSEBUTTONUP, x, y);
+  }
+  std::printf("latency %f %f %zu %d %d\n", Percentile(ms, 0.5), Percentile(ms, 0.99), ms.size(),
+              n - static_cast<int>(ms.size()), rested);
+}
+
+// Scene clock against wall time: a move at the start and the end makes a frame there; in between `rate` moves a
+// second, spread evenly.
+void Drift(Shared& shared, int rate) {
+  const auto frameAfter = [&](int x) {
+    int64_t before;
+    {
+      std::lock_guard lock(shared.mutex);
+      before = shared.frames;
+    }
+    Push(SDL_MOUSEMOTION, x, 300);
+    for (;;) {
+      std::this_thread::sleep_for(1ms);
+      std::lock_guard lock(shared.mutex);
+      if (shared.frames > before) return std::pair{shared.sceneTime, shared.wallTime};
+    }
+  };
+  const auto [scene0, wall0] = frameAfter(600);
+  const auto start = Clock::now();
+  int pushed = 0;
+  if (rate > 0) {
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    for (auto at = start + step; at < start + 10s; at += step, ++pushed) {
+      std::this_thread::sleep_until(at);
+      Push(SDL_MOUSEMOTION, 600 + pushed % 40, 300);
+    }
+  }
+  std::this_thread::sleep_until(start + 10s);
+  const auto [scene1, wall1] = frameAfter(700);
+  std::printf("drift %f %f %d\n", scene1 - scene0, wall1 - wall0, pushed);
+}
+
+int App(const std::vector<std::string>& args) {
+  const std::string& mode = args[1];
+  const auto arg = [&](size_t i, const char* otherwise) { return i < args.size() ? args[i] : otherwise; };
   Probe probe;
+  Shared shared;
   Platform::Sdl::WindowOptions options;
-  options.audioBufferFrames = bufferFrames;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.audioBufferFrames = mode == "latency" ? std::stoi(arg(2, "256")) : 256;
+  options.audioRest = RestNamed(arg(3, "keep"));
   options.renderObserver = &Observe;
   options.renderObserverContext = &probe;
   std::atomic<bool> sceneShown{false};
-  options.onFirstScenePresented = [&] { sceneShown = true; };
+  std::atomic<int64_t> framesAtShown{-1};
+  const Platform::Sdl::Window* shown = nullptr;
+  options.onFirstScenePresented = [&] {
+    framesAtShown = shown->framesRun();
+    sceneShown = true;
+  };
   Platform::Sdl::Window window(options, TUNELET_BENCH_ASSETS);
+  shown = &window;
   if (mode == "start-app") std::printf("first %f\n", Ms(Clock::now().time_since_epoch()));
   const long rssWindow = ResidentKb();
   Platform::Host host(window.services(), TUNELET_BENCH_ASSETS, 1);
   Tunelet::BuildScene(host);
   const long rssScene = ResidentKb();
 
-  std::thread driver([&] {
-    while (!sceneShown) std::this_thread::sleep_for(1ms);
+  Player& player = host.scene().CreateObject("benchPlayer").AddComponent<Player>();
+  player.shared = &shared;
+  if (mode == "idle-app") {
+    player.steps = StateSteps(arg(2, "a")[0]);
+  } else if (mode == "memory-app") {
+    // Every instrument, each followed by a note on C.
+    player.steps = {BannerShown};
+    for (const auto& row : Tunelet::UI::InstrumentsPanel::kRows) {
+      Click(player.steps, std::string(row.stem) + "Btn");
+      player.steps.push_back(CloseInterstitial);
+      player.steps.insert(player.steps.end(), {Wait(0.2), Down("noteC1"), Wait(0.1), Up("noteC1"), Wait(0.1)});
+    }
+    player.steps.push_back(Silent);
+  } else {
+    player.steps = {BannerShown, Silent};
+  }
+
+  std::thread measure([&] {
+    const auto wait = [](const std::atomic<bool>& flag) {
+      while (!flag) std::this_thread::sleep_for(1ms);
+    };
     if (mode == "start-app") {
-      std::printf("scene %f\n", Ms(Clock::now().time_since_epoch()));
-    } else if (mode == "latency") {
-      const double perMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
-      std::this_thread::sleep_for(500ms);
-      std::vector<double> ms;
-      for (int i = 0; i < 60; ++i) {
-        // Start from silence, so the first non-zero sample is this press's.
-        const auto giveUp = Clock::now() + 3s;
-        while (Clock::now() < giveUp &&
-               static_cast<double>(SDL_GetPerformanceCounter() - probe.lastSoundAt.load()) < 60 * perMs)
-          std::this_thread::sleep_for(5ms);
-        probe.heardAt = 0;
-        probe.armed = true;
-        const uint64_t pushed = SDL_GetPerformanceCounter();
-        Push(SDL_MOUSEBUTTONDOWN, 92, 575);
-        while (probe.heardAt == 0 && static_cast<double>(SDL_GetPerformanceCounter() - pushed) < 1000 * perMs)
-          std::this_thread::sleep_for(100us);
-        if (probe.heardAt) ms.push_back(static_cast<double>(probe.heardAt - pushed) / perMs);
-        std::this_thread::sleep_for(30ms);
-        Push(SDL_MOUSEBUTTONUP, 92, 575);
-      }
-      std::printf("latency %f %f %zu\n", Percentile(ms, 0.5), Percentile(ms, 0.99), ms.size());
+      wait(sceneShown);
+      std::printf("scene %f\nframes %lld\n", Ms(Clock::now().time_since_epoch()),
+                  static_cast<long long>(framesAtShown.load()));
+    } else {
+      wait(shared.ready);
+      Settle(window);
+    }
+    if (mode == "latency") {
+      Latency(probe, shared, options.audioBufferFrames, arg(4, "play") == "quiet", std::stoi(arg(5, "40")));
+    } else if (mode == "drift") {
+      Drift(shared, std::stoi(arg(2, "0")));
     } else if (mode == "memory-app") {
-      std::printf("rss-window %ld\nrss-scene %ld\nrss-shown %ld\n", rssWindow, rssScene, ResidentKb());
-      // Every instrument button of the two rows of eight, each followed by a note on C.
-      for (int i = 0; i < 16; ++i) {
-        const int x = 20 + (i % 8) * 155 + 72, y = 120 + 10 + (i / 8) * 105 + 47;
-        Push(SDL_MOUSEBUTTONDOWN, x, y);
-        std::this_thread::sleep_for(30ms);
-        Push(SDL_MOUSEBUTTONUP, x, y);
-        std::this_thread::sleep_for(200ms);
-        Push(SDL_MOUSEBUTTONDOWN, 92, 575);
-        std::this_thread::sleep_for(100ms);
-        Push(SDL_MOUSEBUTTONUP, 92, 575);
-        std::this_thread::sleep_for(100ms);
-      }
-      std::this_thread::sleep_for(1s);
-      std::printf("rss %ld\n", ResidentKb());
+      std::printf("rss-window %ld\nrss-scene %ld\nrss %ld\n", rssWindow, rssScene, ResidentKb());
     } else if (mode == "idle-app") {
-      // Past the start-up banner's wait, then nothing happens for ten seconds.
-      std::this_thread::sleep_for(6s);
+      const int64_t frames = window.framesRun();
       const double before = CpuSeconds();
       std::this_thread::sleep_for(10s);
-      std::printf("cpu %f\n", CpuSeconds() - before);
+      std::printf("cpu %f\nframes %lld\n", CpuSeconds() - before,
+                  static_cast<long long>(window.framesRun() - frames));
     }
     std::fflush(stdout);
     Push(SDL_QUIT);
   });
   window.Run(host, {});
-  driver.join();
+  measure.join();
   return 0;
 }
 
 // ---- the parent ----
 
-struct Output {
-  std::string text;
-  double startedMs = 0;
-};
-
-Output RunChild(const std::vector<std::string>& args) {
-  Output out;
-  int fds[2];
-  if (pipe(fds) != 0) return out;
-  out.startedMs = Ms(Clock::now().time_since_epoch());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[512];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.text.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  return out;
+void UseDisk() {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
 }
 
-double Field(const std::string& text, const std::string& key, int index = 0) {
-  const size_t at = text.find(key + " ");
-  if (at == std::string::npos) return NAN;
-  const char* p = text.c_str() + at + key.size() + 1;
-  char* end = nullptr;
-  double v = NAN;
-  for (int i = 0; i <= index; ++i, p = end) v = std::strtod(p, &end);
-  return v;
-}
+const char* const kRests[] = {"keep", "pause", "close"};
+constexpr int kQuietPresses = 12, kPlayPresses = 25;
 
-pid_t StartXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
+// Latency and rest under one sound driver. The quiet cases (asleep but for a press every 10 s) and the idle ones
+// run side by side, while the cases in the middle of play, whose presses come every two seconds, run one after
+// another: side by side those shared the sound server and the cores closely enough to move each other's p99.
+void LatencyAndRest(const char* driver) {
+  std::vector<std::vector<std::string>> cases, play, background;
+  for (const char* frames : {"256", "512"})
+    for (const char* rest : kRests)
+      for (const char* when : {"play", "quiet"}) {
+        cases.push_back(
+            {"latency", frames, rest, when, std::to_string(when[0] == 'q' ? kQuietPresses : kPlayPresses)});
+        (when[0] == 'q' ? background : play).push_back(cases.back());
+      }
+  for (const char* rest : kRests) background.push_back({"idle-app", "d", rest});
+  tunelet_bench::Children quiet = tunelet_bench::StartChildren(background);
+  std::vector<Output> played;
+  for (const auto& c : play) played.push_back(RunChild(c));
+  const std::vector<Output> rested = tunelet_bench::Collect(quiet);
+  std::vector<Output> out;
+  for (size_t c = 0, p = 0, q = 0; c < cases.size(); ++c)
+    out.push_back(cases[c][3] == "play" ? played[p++] : rested[q++]);
+  for (size_t c = background.size() - 3; c < background.size(); ++c) {
+    cases.push_back(background[c]);
+    out.push_back(rested[c]);
   }
-  close(fds[1]);
-  std::string number;
-  char c = 0;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return -1;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return pid;
+  std::printf("\ntouch -> first sample, %s (presses counted; rested: device callback asleep before the press)\n",
+              driver);
+  std::printf("  %-6s %-6s %-6s | %8s %8s %5s %6s %6s | %-10s\n", "frames", "rest", "when", "p50 ms", "p99 ms", "n",
+              "missed", "rested", "goal p99");
+  for (size_t c = 0; c < out.size() && cases[c][0] == "latency"; ++c) {
+    const std::string& t = out[c].text;
+    const double budget = std::stod(cases[c][1]) * 1000 / Platform::kMixRate + 2, p99 = Field(t, "latency", 1);
+    std::printf("  %-6s %-6s %-6s | %8.2f %8.2f %5.0f %6.0f %6.0f | <= %.2f %s\n", cases[c][1].c_str(),
+                cases[c][2].c_str(), cases[c][3].c_str(), Field(t, "latency"), p99, Field(t, "latency", 2),
+                Field(t, "latency", 3), Field(t, "latency", 4), budget, p99 <= budget ? "ok" : "MISSED");
+  }
+  std::printf("\nidle CPU by way of resting, %s, Freestyle after a note faded, over 10 s\n", driver);
+  std::printf("  %-6s | %10s %9s | %s\n", "rest", "% of core", "frames/s", "goal");
+  for (size_t c = out.size() - 3; c < out.size(); ++c) {
+    const double cpu = Field(out[c].text, "cpu") * 10;
+    std::printf("  %-6s | %10.3f %9.2f | <= %.1f %% %s\n", cases[c][2].c_str(), cpu,
+                Field(out[c].text, "frames") / 10, kGoalIdlePercent, cpu <= kGoalIdlePercent ? "ok" : "MISSED");
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) != "all") {
-    const std::string mode = argv[1];
-    if (mode.find("bare") != std::string::npos) return Bare(mode);
-    return App(mode, argc >= 3 ? std::atoi(argv[2]) : 256);
+    const std::vector<std::string> args(argv, argv + argc);
+    if (args[1].find("bare") != std::string::npos) return Bare(args[1]);
+    return App(args);
   }
   pid_t xvfb = -1;
   const char* where = "$DISPLAY";
   if (!std::getenv("DISPLAY")) {
-    xvfb = StartXvfb();
+    xvfb = tunelet_bench::StartXvfb();
     where = "Xvfb";
     if (xvfb < 0) {
       setenv("SDL_VIDEODRIVER", "dummy", 1);
       where = "SDL's dummy video driver";
     }
   }
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-  std::printf("tunelet window bench, under %s\n", where);
+  UseDisk();
+  std::printf("tunelet window bench, under %s, sound to SDL's disk driver unless said\n", where);
 
-  for (const char* frames : {"256", "512"}) {
-    const Output o = RunChild({"tunelet_bench_window", "latency", frames});
-    const double budget = std::atof(frames) * 1000 / 48000 + 2;
-    std::printf("input -> first sample, %s frames: p50 %.2f ms, p99 %.2f ms over %.0f presses (goal p99 <= %.2f)\n",
-                frames, Field(o.text, "latency"), Field(o.text, "latency", 1), Field(o.text, "latency", 2), budget);
+  {
+    const char* names[] = {"a start screen, banner up", "b a tune ended", "c a tune waiting for its first key",
+                           "d Freestyle, a note faded"};
+    std::vector<std::vector<std::string>> cases;
+    for (const char* state : {"a", "b", "c", "d"}) cases.push_back({"idle-app", state, "keep"});
+    cases.push_back({"idle-bare"});
+    const std::vector<Output> out = RunChildren(cases);
+    const double bare = Field(out.back().text, "cpu") * 10;
+    std::printf(
+        "\nidle over 10 s in each resting state (device kept open), against bare SDL polling every 16 ms\n");
+    std::printf("  %-36s | %10s %9s %8s | %s\n", "state", "% of core", "frames/s", "x bare", "goal");
+    for (size_t i = 0; i < 4; ++i) {
+      const double cpu = Field(out[i].text, "cpu") * 10;
+      std::printf("  %-36s | %10.3f %9.2f %8.2f | <= %.1f %% %s\n", names[i], cpu,
+                  Field(out[i].text, "frames") / 10, cpu / bare, kGoalIdlePercent,
+                  cpu <= kGoalIdlePercent ? "ok" : "MISSED");
+    }
+    std::printf("  %-36s | %10.3f %9s %8s |\n", "bare SDL, polling every 16 ms", bare, "-", "1.00");
   }
 
-  constexpr int kStarts = 9;
-  std::vector<double> app, bare, scene;
-  for (int i = 0; i < kStarts; ++i) {
-    const Output a = RunChild({"tunelet_bench_window", "start-app"});
-    app.push_back(Field(a.text, "first") - a.startedMs);
-    scene.push_back(Field(a.text, "scene") - a.startedMs);
-    const Output b = RunChild({"tunelet_bench_window", "start-bare"});
-    bare.push_back(Field(b.text, "first") - b.startedMs);
+  {
+    const char* rates[] = {"0", "100", "1000"};
+    const std::vector<Output> out = RunChildren({{"drift", "0"}, {"drift", "100"}, {"drift", "1000"}});
+    std::printf("\nscene clock against wall time over 10 s, with pointer moves pushed from a thread\n");
+    std::printf("  %-10s | %12s %10s %10s | %s\n", "moves/s", "scene s", "wall s", "drift %", "goal");
+    for (size_t i = 0; i < 3; ++i) {
+      const double scene = Field(out[i].text, "drift"), wall = Field(out[i].text, "drift", 1);
+      const double drift = (scene - wall) / wall * 100;
+      std::printf("  %-4s (%4.0f) | %12.4f %10.4f %10.3f | |drift| <= %.0f %% %s\n", rates[i],
+                  Field(out[i].text, "drift", 2) / wall, scene, wall, drift, kGoalDriftPercent,
+                  std::abs(drift) <= kGoalDriftPercent ? "ok" : "MISSED");
+    }
   }
-  const double appMedian = Percentile(app, 0.5), bareMedian = Percentile(bare, 0.5);
-  std::printf(
-      "cold start -> first frame: tunelet %.1f ms, bare SDL %.1f ms, ratio %.2f (goal <= 1.25); "
-      "-> scene shown %.1f ms (medians of %d)\n",
-      appMedian, bareMedian, appMedian / bareMedian, Percentile(scene, 0.5), kStarts);
+
+  LatencyAndRest("SDL disk driver");
+  const std::string pulseDir = tunelet_bench::StartPulse(TUNELET_PULSE_SCRIPT);
+  if (pulseDir.empty()) {
+    std::printf("\n(no private PulseAudio server: %s did not start one)\n", TUNELET_PULSE_SCRIPT);
+  } else {
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    LatencyAndRest("PulseAudio, null sink");
+    std::system((std::string(TUNELET_PULSE_SCRIPT) + " --stop " + pulseDir).c_str());
+    UseDisk();
+  }
+
+  {
+    constexpr int kStarts = 9;
+    std::vector<double> app, bare, scene, frames;
+    for (int i = 0; i < kStarts; ++i) {
+      const Output a = RunChild({"start-app"});
+      app.push_back(Field(a.text, "first") - a.startedMs);
+      scene.push_back(Field(a.text, "scene") - a.startedMs);
+      frames.push_back(Field(a.text, "frames"));
+      const Output b = RunChild({"start-bare"});
+      bare.push_back(Field(b.text, "first") - b.startedMs);
+    }
+    const double bareMedian = Percentile(bare, 0.5);
+    std::printf("\ncold start, process start -> present, median of %d (scene shown after frame %.0f..%.0f)\n",
+                kStarts, *std::min_element(frames.begin(), frames.end()),
+                *std::max_element(frames.begin(), frames.end()));
+    std::printf("  %-32s | %8s %8s | %s\n", "", "ms", "x bare", "goal");
+    std::printf("  %-32s | %8.1f %8.2f | x bare <= 1.25 %s\n", "tunelet first frame (blank)", Percentile(app, 0.5),
+                Percentile(app, 0.5) / bareMedian, Percentile(app, 0.5) / bareMedian <= 1.25 ? "ok" : "MISSED");
+    std::printf("  %-32s | %8.1f %8.2f |\n", "tunelet first frame of the scene", Percentile(scene, 0.5),
+                Percentile(scene, 0.5) / bareMedian);
+    std::printf("  %-32s | %8.1f %8.2f |\n", "bare SDL first frame", bareMedian, 1.0);
+  }
 
   // Twice: with the renderer SDL picks, and with SDL's software renderer, which leaves out the GL driver's
   // own memory (under Xvfb, Mesa's shader compiler).
+  std::printf("\nresident after all 16 instruments were played, against bare SDL\n");
+  std::printf("  %-10s | %8s %8s %8s %8s %8s | %s\n", "renderer", "MB", "window", "scene", "bare", "+MB", "goal");
   for (const bool software : {false, true}) {
     if (software) {
       setenv("SDL_RENDER_DRIVER", "software", 1);
       setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     }
-    const Output memory = RunChild({"tunelet_bench_window", "memory-app"});
-    const double rssApp = Field(memory.text, "rss"), rssShown = Field(memory.text, "rss-shown");
-    const double rssScene = Field(memory.text, "rss-scene");
-    const double rssBare = Field(RunChild({"tunelet_bench_window", "memory-bare"}).text, "rss");
-    std::printf(
-        "resident after all 16 instruments%s: tunelet %.1f MB (scene built %.1f, first shown %.1f), bare "
-        "SDL %.1f MB, +%.1f MB (goal <= +20)\n",
-        software ? " (software renderer)" : "", rssApp / 1024, rssScene / 1024, rssShown / 1024, rssBare / 1024,
-        (rssApp - rssBare) / 1024);
+    const std::vector<Output> out = RunChildren({{"memory-app"}, {"memory-bare"}});
+    const double app = Field(out[0].text, "rss") / 1024, bare = Field(out[1].text, "rss") / 1024;
+    std::printf("  %-10s | %8.1f %8.1f %8.1f %8.1f %8.1f | <= +20 %s\n", software ? "software" : "default", app,
+                Field(out[0].text, "rss-window") / 1024, Field(out[0].text, "rss-scene") / 1024, bare, app - bare,
+                app - bare <= 20 ? "ok" : "MISSED");
   }
-  unsetenv("SDL_RENDER_DRIVER");
-  unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-
-  const double cpuApp = Field(RunChild({"tunelet_bench_window", "idle-app"}).text, "cpu");
-  const double cpuBare = Field(RunChild({"tunelet_bench_window", "idle-bare"}).text, "cpu");
-  std::printf(
-      "idle CPU over 10 s: tunelet %.3f %% of a core, bare SDL polling every 16 ms %.3f %%, ratio %.2f "
-      "(goal <= 0.2 %%)\n",
-      cpuApp * 10, cpuBare * 10, cpuApp / cpuBare);
 
   if (xvfb > 0) {
     kill(xvfb, SIGTERM);
