@@ -37,6 +37,7 @@
 #include "data/songs_data.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
+#include "platform/audio/clip.hpp"
 #include "platform/sdl/window.hpp"
 #include "scene/tunelet_scene.hpp"
 #include "ui/instruments_panel.hpp"
@@ -483,6 +484,7 @@ void LatencyAndRest(const char* driver) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Quillmark::Platform::KeepFreedClipPagesInTheHeap();  // as the program does where it starts
   if (argc >= 2 && std::string(argv[1]) != "all") {
     const std::vector<std::string> args(argv, argv + argc);
     if (args[1].find("bare") != std::string::npos) return Bare(args[1]);
@@ -505,12 +507,13 @@ int main(int argc, char** argv) {
     const char* names[] = {"a start screen, banner up", "b a tune ended", "c a tune waiting for its first key",
                            "d Freestyle, a note faded"};
     std::vector<std::vector<std::string>> cases;
-    for (const char* state : {"a", "b", "c", "d"}) cases.push_back({"idle-app", state, "keep"});
+    for (const char* state : {"a", "b", "c", "d"}) cases.push_back({"idle-app", state, "close"});
     cases.push_back({"idle-bare"});
     const std::vector<Output> out = RunChildren(cases);
     const double bare = Field(out.back().text, "cpu") * 10;
     std::printf(
-        "\nidle over 10 s in each resting state (device kept open), against bare SDL polling every 16 ms\n");
+        "\nidle over 10 s in each resting state (the app's own rest: the device closed after 3 s of quiet),\n"
+        "against bare SDL polling every 16 ms\n");
     std::printf("  %-36s | %10s %9s %8s | %s\n", "state", "% of core", "frames/s", "x bare", "goal");
     for (size_t i = 0; i < 4; ++i) {
       const double cpu = Field(out[i].text, "cpu") * 10;
