@@ -33,12 +33,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return NAN;
@@ -48,8 +52,8 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 struct Usage {
-  double cpu = 0;        // seconds, user + system, all threads
-  double switches = 0;   // voluntary + involuntary context switches, all threads
+  double cpu = 0;       // seconds, user + system, all threads
+  double switches = 0;  // voluntary + involuntary context switches, all threads
 };
 
 Usage SelfUsage() {
@@ -162,7 +166,9 @@ int Case(const std::string& strategy, int frames, const std::string& driver, int
   const double periodUs = frames * 1e6 / 48000;
   std::mt19937 random(std::random_device{}());
   std::uniform_real_distribution<double> phase(0, periodUs);
-  auto atRandomPhase = [&] { std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(phase(random)))); };
+  auto atRandomPhase = [&] {
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(phase(random))));
+  };
   // A press: the note is flagged for the callback, then whatever the strategy must do to wake the device.
   // After the first sounding buffer, the longest wait between the next kFollow callbacks: about one buffer
   // when the note goes on smoothly, far longer when the device stalls after its first buffer.
@@ -291,14 +297,18 @@ Result Parse(const std::string& text) {
     if (key == "error") r.error = line.substr(6);
     if (key == "mid") {
       const double ms = Next(f), stall = Next(f);
-      if (std::isnan(ms)) ++r.missed;
-      else r.mid.push_back(ms), r.midStall.push_back(stall);
+      if (std::isnan(ms))
+        ++r.missed;
+      else
+        r.mid.push_back(ms), r.midStall.push_back(stall);
     }
     if (key == "rest") {
       const int seconds = static_cast<int>(Next(f));
       const double ms = Next(f), cpu = Next(f), switches = Next(f), server = Next(f), stall = Next(f);
-      if (std::isnan(ms)) ++r.missed;
-      else (seconds == 10 ? r.rest10 : r.rest3).push_back(ms), r.restStall.push_back(stall);
+      if (std::isnan(ms))
+        ++r.missed;
+      else
+        (seconds == 10 ? r.rest10 : r.rest3).push_back(ms), r.restStall.push_back(stall);
       if (seconds == 10) {
         r.cpu10.push_back(cpu / seconds * 100);
         r.switches10.push_back(switches / seconds);
@@ -312,20 +322,7 @@ Result Parse(const std::string& text) {
 // Starts the private server unless one is already named in the environment; returns its directory if started.
 std::string StartPulse() {
   if (std::getenv("PULSE_SERVER")) return "";
-  FILE* p = popen(TUNELET_PULSE_SCRIPT, "r");
-  if (!p) return "";
-  std::string dir;
-  char line[1024];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string s(line);
-    if (s.rfind("export ", 0) != 0) continue;
-    const size_t eq = s.find('=');
-    const std::string key = s.substr(7, eq - 7), value = s.substr(eq + 1, s.find_last_not_of("\r\n") - eq);
-    setenv(key.c_str(), value.c_str(), 1);
-    if (key == "TUNELET_PULSE_DIR") dir = value;
-  }
-  pclose(p);
-  return dir;
+  return tunelet_bench::StartPulse(TUNELET_PULSE_SCRIPT);
 }
 
 }  // namespace
@@ -341,13 +338,20 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
-    if (a == "--pulse") pulse = true;
-    else if (a == "--rests10" && more) rests10 = std::atoi(argv[++i]);
-    else if (a == "--rests3" && more) rests3 = std::atoi(argv[++i]);
-    else if (a == "--presses" && more) presses = std::atoi(argv[++i]);
-    else if (a == "--only" && more) strategies = {argv[++i]};
+    if (a == "--pulse")
+      pulse = true;
+    else if (a == "--rests10" && more)
+      rests10 = std::atoi(argv[++i]);
+    else if (a == "--rests3" && more)
+      rests3 = std::atoi(argv[++i]);
+    else if (a == "--presses" && more)
+      presses = std::atoi(argv[++i]);
+    else if (a == "--only" && more)
+      strategies = {argv[++i]};
     else {
-      std::fprintf(stderr, "usage: %s [--pulse] [--rests10 N] [--rests3 N] [--presses N] [--only keep|pause|close|quit]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--pulse] [--rests10 N] [--rests3 N] [--presses N] [--only keep|pause|close|quit]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -382,11 +386,13 @@ int main(int argc, char** argv) {
   double bareCpu = NAN, bareSwitches = NAN;
   std::sscanf(bare.c_str(), "bare %lf %lf", &bareCpu, &bareSwitches);
   std::printf(
-      "tunelet audio rest bench: 48 kHz float stereo, callback; per case %d rests of 10 s and %d of 3 s in random order,\n"
+      "tunelet audio rest bench: 48 kHz float stereo, callback; per case %d rests of 10 s and %d of 3 s in random "
+      "order,\n"
       "%d presses during play before each rest, each after a random 0..1 buffer sleep\n"
       "first  = press -> first non-zero sample handed out by the callback (goal: p99 <= 1 buffer + 2 ms)\n"
       "stall  = longest wait between the %d callbacks after that first one (about 1 buffer when the note goes on)\n"
-      "idle   = process CPU (user+sys) during the 10 s rests, %% of one core, median (goal <= 0.2 %%); wakes = context\n"
+      "idle   = process CPU (user+sys) during the 10 s rests, %% of one core, median (goal <= 0.2 %%); wakes = "
+      "context\n"
       "         switches/s; server = the sound server's own CPU then; all figures in ms unless marked\n"
       "bare process, only sleeping 10 s: %.4f %% of a core, %.1f switches/s\n\n",
       rests10, rests3, presses, 8, bareCpu * 10, bareSwitches / 10);
@@ -405,9 +411,11 @@ int main(int argc, char** argv) {
         std::vector<double> rest = r.rest10;
         rest.insert(rest.end(), r.rest3.begin(), r.rest3.end());
         const double goal = std::atof(frames) * 1000 / 48000 + 2;
-        const double idle = Percentile(r.cpu10, 0.5), mid99 = Percentile(r.mid, 0.99), restMax = Percentile(rest, 1);
+        const double idle = Percentile(r.cpu10, 0.5), mid99 = Percentile(r.mid, 0.99),
+                     restMax = Percentile(rest, 1);
         std::printf(
-            "%-5s %3s %-5s|%7.3f %6.0f %6.2f |%6.2f %6.2f %6.1f %4zu |%6.2f %6.2f %6.2f %6.2f %6.1f %6.0f %3zu | %-5s %-4s%s\n",
+            "%-5s %3s %-5s|%7.3f %6.0f %6.2f |%6.2f %6.2f %6.1f %4zu |%6.2f %6.2f %6.2f %6.2f %6.1f %6.0f %3zu | "
+            "%-5s %-4s%s\n",
             driver.c_str(), frames, s.c_str(), idle, Percentile(r.switches10, 0.5), Percentile(r.server10, 0.5),
             Percentile(r.mid, 0.5), mid99, Percentile(r.midStall, 1), r.mid.size(), Percentile(rest, 0.5), restMax,
             Percentile(r.rest10, 0.5), Percentile(r.rest3, 0.5), Percentile(r.restStall, 0.5),
@@ -415,8 +423,9 @@ int main(int argc, char** argv) {
             idle <= 0.2 ? "met" : "MISS",
             r.missed ? (" (" + std::to_string(r.missed) + " presses never heard)").c_str() : "");
       }
-  std::printf("\nfirst column: play p99 and after-rest max both within %.2f ms (256) / %.2f ms (512); stall is not in it\n",
-              256 * 1000.0 / 48000 + 2, 512 * 1000.0 / 48000 + 2);
+  std::printf(
+      "\nfirst column: play p99 and after-rest max both within %.2f ms (256) / %.2f ms (512); stall is not in it\n",
+      256 * 1000.0 / 48000 + 2, 512 * 1000.0 / 48000 + 2);
   if (!startedDir.empty()) std::system((std::string(TUNELET_PULSE_SCRIPT) + " --stop " + startedDir).c_str());
   return 0;
 }

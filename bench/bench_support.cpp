@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "xvfb.hpp"
+
 namespace tunelet_bench {
 
 ScratchDir::ScratchDir()
@@ -140,24 +142,11 @@ double Field(const std::string& text, const std::string& key, int index) {
 }
 
 pid_t StartXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c = 0;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return -1;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return pid;
+  Quillmark::Tunelet::Testing::Child server;
+  const int display = Quillmark::Tunelet::Testing::StartXvfb(server);
+  if (display < 0) return -1;
+  setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+  return std::exchange(server.pid, -1);  // the caller stops it
 }
 
 std::string StartPulse(const char* script) {

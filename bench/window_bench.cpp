@@ -35,9 +35,9 @@
 
 #include "bench_support.hpp"
 #include "data/songs_data.hpp"
+#include "platform/audio/clip.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
-#include "platform/audio/clip.hpp"
 #include "platform/sdl/window.hpp"
 #include "scene/tunelet_scene.hpp"
 #include "ui/instruments_panel.hpp"
@@ -413,6 +413,8 @@ int App(const std::vector<std::string>& args) {
     } else if (mode == "memory-app") {
       std::printf("rss-window %ld\nrss-scene %ld\nrss %ld\n", rssWindow, rssScene, ResidentKb());
     } else if (mode == "idle-app") {
+      // A state has come to rest once its sound device has too: the device rests after the driver's quiet spell.
+      std::this_thread::sleep_for(std::chrono::duration<double>(Platform::DriverOptions{}.quietBeforeAudioRest));
       const int64_t frames = window.framesRun();
       const double before = CpuSeconds();
       std::this_thread::sleep_for(10s);
