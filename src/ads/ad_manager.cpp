@@ -29,10 +29,11 @@ void AdManager::OnSceneStart() {
 
 Quillmark::Platform::Task AdManager::ShowBannerAdOnStartUp() {
   co_await Quillmark::Platform::WaitSeconds{5.0};
-  if (showAds) ShowBannerAd();
+  if (showAds && !bannerHeldBack) ShowBannerAd();
 }
 
 void AdManager::ShowBannerAd() {
+  bannerHeldBack = false;
   if (!showAds) return;
   AdManager* manager = Instance();
   AdService* ads = Service();
@@ -43,6 +44,7 @@ void AdManager::ShowBannerAd() {
 }
 
 void AdManager::HideBannerAd() {
+  bannerHeldBack = true;
   if (AdService* ads = Service()) ads->HideBanner();
 }
 

@@ -14,6 +14,10 @@ class AdManager : public Quillmark::Platform::Component {
   // Master switch for banners; interstitials ignore it.
   static inline bool showAds = true;
 
+  // True from a HideBannerAd until the next ShowBannerAd: the start-up banner then waits for that show, so it
+  // never comes up under the panel that hid the banner.
+  static inline bool bannerHeldBack = false;
+
   static AdManager* Instance() { return _instance.get(); }
   static void ShowBannerAd();
   static void HideBannerAd();

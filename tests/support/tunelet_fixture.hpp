@@ -48,6 +48,7 @@ class TuneletTest : public ::testing::Test {
     // Class-level state outlives scenes; each story starts from the app's own defaults.
     Data::SongsData::CurrentSong = nullptr;
     AdManager::showAds = true;
+    AdManager::bannerHeldBack = false;
     PanelPrivacy::OnPanelOpened = nullptr;
     PanelPrivacy::OnPanelClosed = nullptr;
     refs = BuildScene(host());

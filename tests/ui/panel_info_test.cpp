@@ -41,6 +41,18 @@ TEST_F(InfoTest, TapInThenExitHidesTheBannerWhileInAndAsksForItAgain) {
   EXPECT_EQ(Obj("panelInfo").WorldRect(), out) << "back where it waits";
 }
 
+// Opened before the start-up banner is due: the banner waits for the exit instead of coming up under the panel.
+TEST_F(InfoTest, TheStartUpBannerNeverComesUpUnderTheOpenPanel) {
+  StepSeconds(2);
+  Click("infoBtn");
+  StepSeconds(5);
+  EXPECT_EQ(AdRequests(), std::vector<std::string>{"HideBanner()"});
+  Click("exitInfoBtn");
+  EXPECT_EQ(AdRequests(), (std::vector<std::string>{"HideBanner()", "ShowBanner(bottom,adaptive)"}));
+  StepSeconds(5);
+  EXPECT_EQ(AdRequests().size(), 2u);
+}
+
 TEST_F(InfoTest, TheTitleShowsTheSelectedPlatformsVersion) {
   using P = PlatformHelper::Platform;
   PlatformHelper& helper = *PlatformHelper::Instance();
