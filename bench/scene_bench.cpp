@@ -2,6 +2,8 @@
 // eight sample loads from a warm disk cache, status line, redraw), and the frames of guided and random play.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "app/top_panel.hpp"
 #include "audio/play_notes.hpp"
 #include "data/note_names.hpp"
@@ -44,6 +46,48 @@ void BM_HeadlessFrame(benchmark::State& state) {
   state.counters["voices"] = static_cast<double>(voices);
 }
 BENCHMARK(BM_HeadlessFrame)->Arg(0)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// A frame whose input phase flips the personal-ads switch, settings kept in a file as in the window: the change
+// is handed to the settings file's writer thread, so the frame never waits for the disk. Its peer is the same
+// frame with a tap on the privacy panel itself, which changes nothing stored.
+void PrivacyFrame(benchmark::State& state, const char* target) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tunelet-bench-settings";
+  std::filesystem::create_directories(dir);
+  Platform::HeadlessHost headless(TUNELET_BENCH_ASSETS, 1, 1.0 / 60);
+  headless.UseSettingsFile(dir / "settings");
+  Tunelet::BuildScene(headless.host());
+  Platform::Scene& scene = headless.host().scene();
+  const auto tap = [&](const char* name) {
+    const Platform::Object* o = scene.Find(name);
+    for (auto kind : {Platform::InputEvent::Kind::MouseDown, Platform::InputEvent::Kind::MouseUp}) {
+      Platform::InputEvent e;
+      e.kind = kind;
+      e.position = o ? o->WorldRect().Centre() : Platform::Vec2{};
+      headless.host().QueueEvent(e);
+      headless.StepFrame();
+    }
+  };
+  for (int i = 0; i < 30; ++i) headless.StepFrame();
+  tap("infoBtn");
+  for (int i = 0; i < 30; ++i) headless.StepFrame();
+  tap("privacyBtn");
+  for (auto _ : state) {
+    Platform::InputEvent down, up;
+    down.kind = Platform::InputEvent::Kind::MouseDown;
+    up.kind = Platform::InputEvent::Kind::MouseUp;
+    const Platform::Object* o = scene.Find(target);
+    down.position = up.position = o ? o->WorldRect().Centre() : Platform::Vec2{};
+    headless.host().QueueEvent(down);
+    headless.host().QueueEvent(up);
+    headless.StepFrame();  // the click, and with it the toggle and its write, in this frame's input phase
+  }
+  if (auto* file = headless.settingsFile()) file->Flush();
+  std::filesystem::remove_all(dir);
+}
+void BM_FrameWithPrivacyToggle(benchmark::State& state) { PrivacyFrame(state, "TargetADSToggle"); }
+void BM_FrameWithATapThatStoresNothing(benchmark::State& state) { PrivacyFrame(state, "panelPrivacy"); }
+BENCHMARK(BM_FrameWithPrivacyToggle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithATapThatStoresNothing)->Unit(benchmark::kMicrosecond);
 
 // A tap on each instrument in turn, so every tap loads a bank the store no longer holds.
 void BM_InstrumentTap(benchmark::State& state) {
