@@ -220,6 +220,16 @@ std::string PrivacyPageUrl(const std::filesystem::path& assetsRoot) {
 
 const char* BuildVersion() { return TUNELET_VERSION; }
 
+// Lends the kit's stored booleans the host's settings for as long as the scene lives, and takes them back, so no
+// later caller reaches a store that is gone.
+class KitSettings : public Component {
+ public:
+  void OnCreate() override { Kit::Prefs::Prefshelper::UseStore(GetHost().settings()); }
+  void OnDestroyed() override {
+    if (Kit::Prefs::Prefshelper::store() == GetHost().settings()) Kit::Prefs::Prefshelper::UseStore(nullptr);
+  }
+};
+
 SceneRefs BuildScene(Host& host) {
   SceneRefs refs;
   ResourceStore& store = host.resources();
@@ -232,7 +242,6 @@ SceneRefs BuildScene(Host& host) {
   });
   store.RegisterTemplate(kVoiceTemplatePath, voiceTemplate);
   Kit::Noticard::RegisterTemplates(store);
-  Kit::Prefs::Prefshelper::UseStore(host.settings());
 
   host.scene().Load([&](Scene& scene) {
     // Services and singletons first: their creation steps run before anything that may call them.
@@ -241,8 +250,10 @@ SceneRefs BuildScene(Host& host) {
     auto& platformHelper = scene.CreateObject("platformHelper").AddComponent<PlatformHelper>();
     platformHelper.platform = PlatformHelper::Platform::DESKTOP;
     platformHelper.desktopVersion = BuildVersion();
-    scene.CreateObject("noticard").AddComponent<Kit::Noticard::Noticard>().platformStyle =
+    Object& noticard = scene.CreateObject("noticard");
+    noticard.AddComponent<Kit::Noticard::Noticard>().platformStyle =
         Kit::Noticard::Noticard::PlatformStyle::Android;
+    noticard.AddComponent<KitSettings>();
     scene.CreateObject("songsData").AddComponent<Data::SongsData>();
 
     Object& canvasObject = scene.CreateObject("Canvas");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/headless/headless_host.hpp"
+#include "scene/tunelet_scene.hpp"
 
 namespace Quillmark::Kit::Prefs {
 
@@ -95,6 +96,19 @@ TEST_F(PrefsTest, WithoutAStoreReadsGiveDefaultsAndWritesGoNowhere) {
   EXPECT_FALSE(Access::GetBool("sound"));
   EXPECT_EQ(Access::GetInt("count", 9), 9);
   EXPECT_EQ(Writes(), 0u);
+}
+
+// The scene lends the helper its host's settings and takes them back when it goes, so nothing reaches a freed
+// store.
+TEST(PrefsInTheScene, TheScenesSettingsAreUsedWhileItLivesAndNoLonger) {
+  {
+    Platform::HeadlessHost headless(TUNELET_TEST_ASSETS, 1, 1.0 / 64);
+    Tunelet::BuildScene(headless.host());
+    Prefshelper::SetBool("grownUpsOnly", true);
+    EXPECT_EQ(headless.settings().Peek("grownUpsOnly"), 1);
+  }
+  EXPECT_EQ(Prefshelper::store(), nullptr);
+  EXPECT_TRUE(Prefshelper::GetBool("grownUpsOnly", true)) << "the default, with no store";
 }
 
 }  // namespace

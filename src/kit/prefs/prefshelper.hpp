@@ -14,6 +14,7 @@ class Prefshelper : public Platform::Component {
   // The store every operation reads and writes (the scene gives it the host's settings). Without one, reads
   // give their defaults and writes do nothing.
   static void UseStore(Platform::SettingsStore* store) { store_ = store; }
+  static Platform::SettingsStore* store() { return store_; }
 
   static void SetBool(const std::string& name, bool booleanValue);
   static bool GetBool(const std::string& name, bool defaultValue);
