@@ -8,6 +8,13 @@
 #include "platform/handle.hpp"
 #include "platform/scene.hpp"
 
+namespace Quillmark::Kit::Fairlens {
+template <class T>
+class TypeBuilder;
+template <class T>
+class Registration;
+}  // namespace Quillmark::Kit::Fairlens
+
 class PlatformHelper : public Quillmark::Platform::Component {
  public:
   enum class Platform {
@@ -65,4 +72,8 @@ class PlatformHelper : public Quillmark::Platform::Component {
   void PlatformChanged();
   void SettingsChanged();
   void UpdatePlayerSettings();
+
+  // The fields with their inspector annotations, and the hooks by name (platform_helper.cpp).
+  friend class Quillmark::Kit::Fairlens::Registration<PlatformHelper>;
+  static void Reflect(Quillmark::Kit::Fairlens::TypeBuilder<PlatformHelper>& type);
 };
