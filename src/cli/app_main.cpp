@@ -10,8 +10,10 @@
 
 #include "cli/assets_dir.hpp"
 #include "cli/fields.hpp"
+#include "cli/inspect.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
+#include "kit/fairlens/fairlens.hpp"
 #include "platform/audio/clip.hpp"
 
 namespace Quillmark::Tunelet::Cli {
@@ -39,6 +41,8 @@ struct Options {
   bool ads = true;
   std::string snapshotFile;
   std::string settingsFile;
+  std::optional<std::string> inspect;  // empty: list the types
+  bool lightTheme = false;
 };
 
 // Thrown for a bad command line; the text is the one line to print.
@@ -153,6 +157,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--settings") {
       o.settingsFile = value();
       if (o.settingsFile.empty()) throw UsageError{"--settings: empty file name"};
+    } else if (arg == "--inspect") {
+      // The type is optional: a following option is not one.
+      if (inlineValue)
+        o.inspect = *inlineValue;
+      else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0)
+        o.inspect = args[++i];
+      else
+        o.inspect = std::string();
+    } else if (arg == "--light-theme") {
+      flag();
+      o.lightTheme = true;
     } else if (arg == "--snapshot-file") {
       o.snapshotFile = value();
     } else if (arg.rfind("-", 0) == 0) {
@@ -185,9 +200,10 @@ std::optional<std::string> ReadScript(const std::string& path, std::string* erro
 
 std::string Usage() {
   return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
+       tunelet --inspect [TYPE] [--light-theme] [--script FILE]
        tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-rest close|pause|keep] [--no-ads]
                [--snapshot-file FILE.png]
-Both take [--assets DIR], [--seed N] and [--settings FILE].
+All take [--assets DIR], [--seed N] and [--settings FILE].
 
 Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
 play C to C2, F11 switches full screen, Escape quits. With --headless it runs the one screen with no
@@ -212,6 +228,10 @@ window and no sound device, one fixed frame step at a time.
   --assets DIR        the assets directory (default: found beside the program)
   --settings FILE     keep the settings in FILE (one "key = integer" a line); the window's
                       default is ~/.config/tunelet/settings, headless keeps them in memory
+  --inspect [TYPE]    print TYPE's fields, values, inspector annotations and what an inspector
+                      draws of them, as JSON, from the scene once built (and after --script);
+                      no TYPE: list the types that can be inspected
+  --light-theme       the annotations' theme colours of the editor's light skin (default dark)
   --help              this text
 An option's value is the next argument or follows '=' (--seed=7). Given twice, the last wins.
 The same script, seed and frame step give the same dump and WAV bytes.
@@ -291,7 +311,17 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "tunelet: --assets: no such directory '" << options.assets << "'\n";
     return kExitBadInput;
   }
-  if (!options.headless) {
+  // The editor skin is the kit's one switch; a run sets it for itself only.
+  struct SkinForRun {
+    bool saved = Kit::Fairlens::Core::Fairlens::Globals::isProSkin;
+    ~SkinForRun() { Kit::Fairlens::Core::Fairlens::Globals::isProSkin = saved; }
+  } skin;
+  if (options.lightTheme) Kit::Fairlens::Core::Fairlens::Globals::isProSkin = false;
+  if (options.inspect && options.audioOut) {
+    err << "tunelet: --audio-out does not go with --inspect\n";
+    return kExitBadInput;
+  }
+  if (!options.headless && !options.inspect) {
     if (options.script || options.audioOut) {
       err << "tunelet: --script and --audio-out need --headless\n";
       return kExitBadInput;
@@ -337,6 +367,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.height = options.height;
   run.screenshot = programs.screenshot;
   run.settingsFile = options.settingsFile;
+  if (options.inspect) return RunInspection(run, options.script ? &script : nullptr, *options.inspect, out, err);
   Runner runner(run, out, err);
   int code = kExitOk;
   if (options.script)

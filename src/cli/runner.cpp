@@ -4,10 +4,13 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "cli/dump.hpp"
 #include "cli/fields.hpp"
+#include "cli/inspect.hpp"
 #include "cli/json.hpp"
+#include "kit/fairlens/fairlens.hpp"
 #include "platform/layout.hpp"
 #include "platform/ui.hpp"
 
@@ -268,6 +271,19 @@ int Runner::Execute(const Script& script, const Command& cmd) {
       std::string error = "this build has no drawing (configured without the window)";
       if (!screenshot_ || !screenshot_(scene, assets_, width_, height_, cmd.args[0], &error))
         return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "': " + error});
+      return kExitOk;
+    }
+    case K::Invoke: {
+      Object* o = find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      Platform::Component* target = FirstInspectable(*o);
+      if (!target)
+        return report({kExitBadInput, std::string(name) + ": no inspectable component on '" + cmd.args[0] + "'"});
+      // A missing method is the kit's one log line, here the run's error stream; the script goes on.
+      using CallMethods = Kit::Fairlens::Core::Fairlens::CallMethods;
+      std::ostream* const log = std::exchange(CallMethods::log, &err_);
+      CallMethods::InvokeMethod(*target, cmd.args[1]);
+      CallMethods::log = log;
       return kExitOk;
     }
   }

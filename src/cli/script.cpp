@@ -38,6 +38,7 @@ constexpr Syntax kSyntax[] = {
     {CommandKind::Analytics, "analytics", "ok URL | fail TEXT"},
     {CommandKind::ExpectCall, "expect-call", "SERVICE CALL [ARGS]"},
     {CommandKind::ExpectSetting, "expect-setting", "KEY VALUE"},
+    {CommandKind::Invoke, "invoke", "NAME METHOD"},
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -194,6 +195,11 @@ class LineParser {
         cmd.args = {std::string(Arg(0)), value};
         return Most(2);
       }
+      case CommandKind::Invoke:
+        if (auto e = Need(1, "NAME"); !e.empty()) return e;
+        if (auto e = Need(2, "METHOD"); !e.empty()) return e;
+        cmd.args = {std::string(Arg(0)), std::string(Arg(1))};
+        return Most(2);
     }
     return Say("unknown command");
   }

@@ -30,6 +30,7 @@ enum class CommandKind {
   Analytics,      // analytics ok URL | analytics fail TEXT
   ExpectCall,     // expect-call SERVICE CALL [ARGS]
   ExpectSetting,  // expect-setting KEY VALUE
+  Invoke,         // invoke NAME METHOD
 };
 
 const char* CommandName(CommandKind kind);
@@ -40,7 +41,7 @@ struct Command {
   // The words after the command. Touch: {NAME}; ExpectText: {NAME, TEXT}; Expect: {FIELD, canonical VALUE};
   // ExpectVoices: {} or {NOTE}; Dump: {} or {FILE}; Screenshot: {FILE}; Region: {in, out or unknown};
   // Analytics: {ok or fail, TEXT}; ExpectCall: {SERVICE, CALL, ARGS...}; ExpectSetting: {KEY, canonical VALUE or
-  // absent}.
+  // absent}; Invoke: {NAME, METHOD}.
   std::vector<std::string> args;
   int64_t number = 0;  // frames N, touch/lift ID, expect-voices N; expect-call: 1 when ARGS were given
   double seconds = 0;  // wait
