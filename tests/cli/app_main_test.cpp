@@ -106,6 +106,12 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
        "tunelet: --script: no such file '" + dirArg + "/none.txt'\n"},
       {{"--headless", "--script", dirArg}, dirArg + ": cannot read\n"},
       {{"--bogus", "--help"}, "tunelet: unknown option '--bogus' (see --help)\n"},
+      {{"--inspect", "Nope"}, "tunelet: --inspect: unknown type 'Nope' (registered: PlatformHelper)\n"},
+      {{"--inspect=platformHelper"},
+       "tunelet: --inspect: unknown type 'platformHelper' (registered: PlatformHelper)\n"},
+      {{"--inspect", "PlatformHelper", "--light-theme=no"}, "tunelet: --light-theme takes no value\n"},
+      {{"--inspect", "PlatformHelper", "--audio-out", "a.wav"},
+       "tunelet: --audio-out does not go with --inspect\n"},
   };
   for (const auto& c : cases) {
     const CliRun r = RunCli(c.args);
@@ -114,6 +120,96 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
     EXPECT_EQ(r.code, 2) << shown;
     EXPECT_EQ(r.err, c.err) << shown;
     EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+TEST_F(AppMain, InspectListsTheTypesThatCanBeInspected) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--inspect"}, {"--inspect", "--seed", "3"}}) {
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "PlatformHelper\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// The build-settings holder as the editor would draw it: which of its two buttons shows follows
+// mustUpdatePlayerSettings, which the change hooks raise; the button's text colour follows the skin.
+TEST_F(AppMain, InspectDrawsTheBuildSettingsHolderInEitherSkin) {
+  const fs::path hook = dir_ / "hook.txt";
+  std::ofstream(hook) << "invoke platformHelper SettingsChanged\n";
+  const struct {
+    std::vector<std::string> extra;
+    const char* theme;
+    bool raised;  // mustUpdatePlayerSettings
+    double textColour, buttonGreen;
+    const char* shownButton;
+    const char* hidden;
+  } cases[] = {
+      {{}, "dark", false, 1, 1, "Update Player Settings", "btn1 by ShowFieldIfAttribute"},
+      {{"--light-theme"}, "light", false, 0, 1, "Update Player Settings", "btn1 by ShowFieldIfAttribute"},
+      {{"--script", hook.string()},
+       "dark",
+       true,
+       1,
+       0,
+       "Must Update Player Settings",
+       "btn2 by HideFieldIfAttribute"},
+      {{"--light-theme", "--script", hook.string()},
+       "light",
+       true,
+       0,
+       0,
+       "Must Update Player Settings",
+       "btn2 by HideFieldIfAttribute"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--inspect", "PlatformHelper"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const CliRun r = RunCli(args);
+    const std::string shown = std::string(c.theme) + (c.raised ? ", raised" : "");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Json j = Json::Parse(r.out);
+    EXPECT_EQ(j["type"].string, "PlatformHelper");
+    EXPECT_EQ(j["object"].string, "platformHelper");
+    EXPECT_EQ(j["theme"].string, c.theme);
+    const Json& fields = j["fields"];
+    ASSERT_EQ(fields.size(), 29u);
+    EXPECT_EQ(fields[0]["name"].string, "_instance");
+    EXPECT_EQ(fields[0]["value"].string, "platformHelper");
+    EXPECT_EQ(fields[1]["name"].string, "mustUpdatePlayerSettings");
+    EXPECT_EQ(fields[1]["value"].boolean, c.raised) << shown;
+    EXPECT_EQ(fields[5]["name"].string, "platform");
+    EXPECT_EQ(fields[5]["value"].string, "DESKTOP");
+    EXPECT_EQ(fields[28]["name"].string, "unusedEnd");
+
+    const Json& draw = j["draw"];
+    std::vector<std::string> buttons, hidden, titles;
+    int foldOuts = 0, foldOutEnds = 0;
+    for (const Json& d : draw.items) {
+      const std::string& kind = d["draw"].string;
+      if (kind == "button") {
+        buttons.push_back(d["text"].string + " -> " + d["calls"].string);
+        EXPECT_EQ(d["textColor"][0].number, c.textColour);
+        EXPECT_EQ(d["textColor"][3].number, 1);
+        EXPECT_EQ(d["buttonColor"][1].number, c.buttonGreen);
+      }
+      if (kind == "hidden") hidden.push_back(d["field"].string + " by " + d["by"].string);
+      if (kind == "title") titles.push_back(d["text"].string + " " + d["size"].string);
+      foldOuts += kind == "foldOut";
+      foldOutEnds += kind == "foldOutEnd";
+    }
+    EXPECT_EQ(buttons, std::vector<std::string>{std::string(c.shownButton) + " -> UpdatePlayerSettings"}) << shown;
+    EXPECT_EQ(hidden,
+              (std::vector<std::string>{c.hidden, "setAndroidTVCompatibility by ShowFieldIfAttribute",
+                                        "AndroidTVIsGame by ShowFieldIfAttribute", "unusedEnd by HideInInspector"}))
+        << shown;
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Platform Selection medium", "Amazon specs small", "Google Specs small",
+                                        "TVOS Specs small", "IOS specs small", "Windows Store specs small"}));
+    EXPECT_EQ(foldOuts, 5);
+    EXPECT_EQ(foldOutEnds, 5);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "cli/dump.hpp"
 #include "json_value.hpp"
+#include "kit/fairlens/reflection.hpp"
 #include "kit/noticard/noticard_view.hpp"
 #include "platform/animator.hpp"
 #include "platform/ui.hpp"
@@ -73,6 +74,37 @@ TEST(FramesFor, CountsTheFewestFramesThatCoverTheTime) {
       {0.001, 1, 1},     {0, 1.0 / 60, 0},   {10, 0.25, 40},
   };
   for (const auto& c : cases) EXPECT_EQ(FramesFor(c.seconds, c.step), c.frames) << c.seconds << " s by " << c.step;
+}
+
+// A missing method is the kit's one line and the script goes on; a found one runs, private or not.
+TEST(Runner, InvokeCallsARegisteredMethodByName) {
+  Outcome o = RunText(
+      "invoke platformHelper Polish\n"
+      "invoke platformHelper SettingsChanged\n"
+      "frames 1\n"
+      "expect gameMode Freestyle\n");
+  EXPECT_EQ(o.code, kExitOk) << o.err;
+  EXPECT_EQ(o.err, "Method 'Polish' not found in PlatformHelper\n");
+  const Kit::Fairlens::TypeInfo* type = Kit::Fairlens::Registry::Find("PlatformHelper");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->FindField("mustUpdatePlayerSettings")->get(o.runner->refs().platformHelper.get()),
+            Kit::Fairlens::Value(true));
+  EXPECT_EQ(o.frame(), 0);
+}
+
+TEST(Runner, InvokeNeedsAnObjectWithAnInspectableComponent) {
+  const struct {
+    const char* script;
+    const char* err;
+  } cases[] = {
+      {"invoke nowhere SettingsChanged\n", "t.txt:1: invoke: unknown object 'nowhere'\n"},
+      {"frames 1\ninvoke noteC1 SettingsChanged\n", "t.txt:2: invoke: no inspectable component on 'noteC1'\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunText(c.script);
+    EXPECT_EQ(o.code, kExitBadInput) << c.script;
+    EXPECT_EQ(o.err, c.err);
+  }
 }
 
 TEST(Runner, ClickingAKeyPlaysItsNoteOnThePiano) {

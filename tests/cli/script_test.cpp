@@ -62,6 +62,7 @@ TEST(ParseScript, ReadsEveryCommand) {
       {"expect-setting volume 7", K::ExpectSetting, {"volume", "7"}},
       {"expect-setting volume -007", K::ExpectSetting, {"volume", "-7"}},
       {"expect-setting volume absent", K::ExpectSetting, {"volume", "absent"}},
+      {"invoke platformHelper SettingsChanged", K::Invoke, {"platformHelper", "SettingsChanged"}},
       {"  frames 1  # leading blanks, then a comment", K::Frames, {}, 1},
       {"frames 1\r", K::Frames, {}, 1},
       {"frames 1#no space before the comment", K::Frames, {}, 1},
@@ -166,6 +167,9 @@ TEST(ParseScript, NamesTheFileLineAndProblem) {
        "s.txt:1: expect-setting: bad value '3000000000' (an integer, or absent)"},
       {"expect-setting volume none", "s.txt:1: expect-setting: bad value 'none' (an integer, or absent)"},
       {"expect-setting volume 1 2", "s.txt:1: expect-setting: unexpected argument '2'"},
+      {"invoke", "s.txt:1: invoke: missing NAME (invoke NAME METHOD)"},
+      {"invoke platformHelper", "s.txt:1: invoke: missing METHOD (invoke NAME METHOD)"},
+      {"invoke platformHelper A B", "s.txt:1: invoke: unexpected argument 'B'"},
   };
   for (const auto& c : cases) {
     const ParseResult r = ParseScript(c.text, "s.txt");
