@@ -269,6 +269,8 @@ lines are ignored. NAME is an object name (the first one in scene order) or a pa
                             a call recorded since the last matched expect-call is SERVICE.CALL,
                             with exactly ARGS (one a word) if given; later ones look past it
   expect-setting KEY VALUE  the settings hold the integer VALUE under KEY (absent: none)
+  invoke NAME METHOD        call METHOD by name on NAME's inspectable component; a missing
+                            one is reported on one line and the script goes on
   screenshot FILE           draw the screen at the --size into FILE as PNG (no display needed)
   dump [FILE]               a JSON snapshot to FILE (from the working directory) or stdout
 Input commands queue device events; the next frame that runs delivers them in order. expect*
