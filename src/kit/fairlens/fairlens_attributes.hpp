@@ -29,7 +29,8 @@ class FairlensAttributes {
   };
 
  protected:
-  // Shared by the two conditions: the field named `variableName` compared with `value`.
+  // Shared by the two conditions: the field named `variableName` compared with `value`. Protected, so it is not
+  // one of the kit's own annotation types.
   class FieldCondition : public MultiPropertyAttribute {
    public:
     const std::string& variableName() const { return variableName_; }
