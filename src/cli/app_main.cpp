@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "cli/assets_dir.hpp"
@@ -22,9 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Without a script the run ends when the app quits or after this much frame time.
+// Without a script the run ends when the app quits or after this much frame time: at most 100,000 frames.
 constexpr double kDefaultRunSeconds = 10;
+// The frame step's range: at the smallest, a script's longest wait (kMaxWaitSeconds) is 36,000,000 frames.
+constexpr double kMinFrameMs = 0.1;
 constexpr double kMaxFrameMs = 1000;
+// How messages name a script read from standard input.
+constexpr const char* kStdinName = "<stdin>";
 
 struct Options {
   bool help = false;
@@ -110,8 +113,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
       double ms = 0;
       const char* end = v.data() + v.size();
       const auto r = std::from_chars(v.data(), end, ms, std::chars_format::fixed);
-      if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms <= 0 || ms > kMaxFrameMs)
-        throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, above 0 and at most 1000)"};
+      if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms < kMinFrameMs ||
+          ms > kMaxFrameMs)
+        throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, 0.1 to 1000)"};
       o.frameSeconds = ms / 1000;
     } else if (arg == "--audio-out") {
       o.audioOut = value();
@@ -179,21 +183,38 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
-// The script's text, or an error line.
-std::optional<std::string> ReadScript(const std::string& path, std::string* error) {
+// Where a script comes from: a regular file is checked whole before the run; standard input, a pipe, a FIFO or
+// a device is read and run a line at a time, as whoever writes into it goes on.
+struct ScriptSource {
+  std::ifstream file;
+  std::istream* in = nullptr;
+  std::string name;  // as messages name it
+  bool whole = true;
+};
+
+// Opens the script, or says why not in `error`.
+bool OpenScript(const std::string& path, ScriptSource& source, std::string* error) {
+  if (path == "-") {
+    source.in = &std::cin;
+    source.name = kStdinName;
+    source.whole = false;
+    return true;
+  }
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) {
     *error = "tunelet: --script: no such file '" + path + "'";
-    return std::nullopt;
+    return false;
   }
   *error = path + ": cannot read";
-  if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+  if (fs::is_directory(status)) return false;
+  source.file.open(path, std::ios::binary);
+  if (!source.file) return false;
+  source.in = &source.file;
+  source.name = path;
+  source.whole = fs::is_regular_file(status);
   error->clear();
-  return text;
+  return true;
 }
 
 }  // namespace
@@ -209,8 +230,8 @@ Without --headless Tunelet opens its window and plays through the sound card; ke
 play C to C2, F11 switches full screen, Escape quits. With --headless it runs the one screen with no
 window and no sound device, one fixed frame step at a time.
 
-  --size WxH          window size in pixels (default 1280x800); headless: the size screenshots
-                      and the dump's rects are in
+  --size WxH          window size in pixels, 320x200 to 7680x4320 (default 1280x800);
+                      headless: the size screenshots and the dump's rects are in
   --fullscreen        start full screen
   --audio-buffer N    sound card buffer in frames, 16 to 8192 (default 256)
   --audio-rest HOW    what the sound device does after 3 s of quiet: close (default: let go
@@ -218,10 +239,10 @@ window and no sound device, one fixed frame step at a time.
   --no-ads            leave every advertising request unanswered
   --snapshot-file F   F12 in the window writes what it shows to F as PNG
   --headless          run without a window
-  --script FILE       run the commands in FILE (see below); without a script the run lasts
-                      until the app quits or for 10 s of frames
-  --seed N            random seed, a whole number (default 1)
-  --frame-ms MS       frame step in milliseconds, above 0 and at most 1000 (default 1000/60)
+  --script FILE       run the commands in FILE (see below); '-' reads standard input; without a
+                      script the run lasts until the app quits or for 10 s of frames
+  --seed N            random seed, a whole number, 0 to 18446744073709551615 (default 1)
+  --frame-ms MS       frame step in milliseconds, 0.1 to 1000 (default 1000/60)
   --audio-out FILE    when the run ends, write the whole mix there as 48 kHz stereo 16-bit
                       WAV - also after a failed expectation or when the app quits; a file that
                       cannot be written is reported then, with exit status 2
@@ -238,8 +259,12 @@ The same script, seed and frame step give the same dump and WAV bytes.
 
 Script: one command a line. '#' starts a comment anywhere on a line, TEXT included; blank
 lines are ignored. NAME is an object name (the first one in scene order) or a path a/b/c.
-  frames N                  run N frames
-  wait SECONDS              run frames until SECONDS of frame time have passed
+A line is at most 4096 bytes, a script at most 4 MiB, and a NUL byte is refused. A regular
+file is checked whole before anything runs; standard input ('-', named <stdin> in messages),
+a pipe or a FIFO is read and run a line at a time, as it is written.
+  frames N                  run N frames, 0 to 10000000
+  wait SECONDS              run frames until SECONDS of frame time have passed, 0 to 3600
+                            (decimals like 1.5, no exponent)
   move NAME                 mouse pointer to NAME's centre
   down NAME, up NAME        mouse pointer to NAME's centre, then the button down or up
   click NAME                down, one frame, then up (the up is delivered by the next frame)
@@ -252,7 +277,7 @@ lines are ignored. NAME is an object name (the first one in scene order) or a pa
   expect-text NAME TEXT     the first text label on NAME or below it reads TEXT: the rest of
                             the line after one space, trailing blanks dropped; no TEXT: empty
   expect-sprite NAME SPRITE the image on NAME shows SPRITE (none: no sprite)
-  expect-voices N [NOTE]    N voices under notesContainer (only those named NOTE)
+  expect-voices N [NOTE]    N voices under notesContainer (only those named NOTE), 0 to 10000
   expect FIELD VALUE        FIELD one of:
 )" + [] {
     std::string fields;
@@ -288,8 +313,9 @@ scene order, calls [{frame, service, call, args}].
 Exit status:
   0  the script ended, or the app quit, with every expectation held
   1  an expectation failed: "FILE:LINE: expected ..., got ..." and the run stops there
-  2  a bad command line ("tunelet: ..."); an unreadable script ("FILE: cannot read"); a bad
-     script line ("FILE:LINE: ...", found before anything runs); an unknown object or a dump
+  2  a bad command line ("tunelet: ..."); an unreadable script ("FILE: cannot read"); a bad,
+     too long or out-of-range script line ("FILE:LINE: ...", found before anything runs, or
+     when it is read from a pipe); an unknown object or a dump
      file that cannot be written ("FILE:LINE: ...", when the line runs); --audio-out not
      writable (at the end)
 )";
@@ -345,19 +371,22 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   Script script;
+  ScriptSource source;
   if (options.script) {
     std::string error;
-    const std::optional<std::string> text = ReadScript(*options.script, &error);
-    if (!text) {
+    if (!OpenScript(*options.script, source, &error)) {
       err << error << '\n';
       return kExitBadInput;
     }
-    ParseResult parsed = ParseScript(*text, *options.script);
-    if (!parsed.ok()) {
-      err << parsed.error << '\n';
-      return kExitBadInput;
+    // --inspect looks at the scene after the whole script, so it reads it all first wherever it comes from.
+    if (source.whole || options.inspect) {
+      ParseResult parsed = ReadWholeScript(*source.in, source.name);
+      if (!parsed.ok()) {
+        err << parsed.error << '\n';
+        return kExitBadInput;
+      }
+      script = std::move(parsed.script);
     }
-    script = std::move(parsed.script);
   }
 
   RunOptions run;
@@ -372,10 +401,28 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (options.inspect) return RunInspection(run, options.script ? &script : nullptr, *options.inspect, out, err);
   Runner runner(run, out, err);
   int code = kExitOk;
-  if (options.script)
+  if (options.script && !source.whole) {
+    ScriptReader reader(*source.in, source.name);
+    while (code == kExitOk && !runner.quit()) {
+      std::optional<Command> cmd = reader.Next();
+      if (!cmd) {
+        if (!reader.error().empty()) {
+          // The lines before it have run, so the mix is still written, as after an unknown object.
+          err << reader.error() << '\n';
+          code = kExitBadInput;
+        } else {
+          runner.Finish();
+        }
+        break;
+      }
+      code = runner.RunCommand(source.name, *cmd);
+    }
+  } else if (options.script) {
     code = runner.Run(script);
-  else
-    runner.RunFrames(FramesFor(kDefaultRunSeconds, options.frameSeconds));
+  } else {
+    // The step's range keeps this at most 100,000 frames, so there is always a count.
+    runner.RunFrames(FramesFor(kDefaultRunSeconds, options.frameSeconds).value_or(0));
+  }
 
   if (options.audioOut) {
     const std::vector<float>& mix = runner.headless().mix();

@@ -92,10 +92,16 @@ Platform::RegionAnswer RegionAnswerOf(const std::string& word) {
 
 }  // namespace
 
-int64_t FramesFor(double seconds, double frameSeconds) {
-  if (seconds <= 0) return 0;
+std::optional<int64_t> FramesFor(double seconds, double frameSeconds) {
+  if (!std::isfinite(seconds) || !std::isfinite(frameSeconds) || seconds < 0 || frameSeconds < 0)
+    return std::nullopt;
+  if (seconds == 0) return 0;
+  if (frameSeconds == 0) return std::nullopt;
   // The small allowance keeps 1 s at 1/60 s a step at 60 frames despite rounding in the division.
-  return static_cast<int64_t>(std::ceil(seconds / frameSeconds - 1e-9));
+  const double frames = std::ceil(seconds / frameSeconds - 1e-9);
+  // Compared as a double before the conversion: casting a value past int64_t's range is undefined.
+  if (!(frames <= static_cast<double>(kMaxFramesFor))) return std::nullopt;
+  return frames < 0 ? 0 : static_cast<int64_t>(frames);
 }
 
 Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
@@ -132,20 +138,29 @@ void Runner::Queue(InputEvent e) {
 int Runner::Run(const Script& script) {
   for (const Command& cmd : script.commands) {
     if (quit()) return kExitOk;
-    if (const int code = Execute(script, cmd); code != kExitOk) return code;
+    if (const int code = Execute(script.file, cmd); code != kExitOk) return code;
   }
-  if (queued_ && !quit()) Step();
+  Finish();
   return kExitOk;
 }
 
-int Runner::Execute(const Script& script, const Command& cmd) {
+int Runner::RunCommand(const std::string& file, const Command& cmd) {
+  if (quit()) return kExitOk;
+  return Execute(file, cmd);
+}
+
+void Runner::Finish() {
+  if (queued_ && !quit()) Step();
+}
+
+int Runner::Execute(const std::string& file, const Command& cmd) {
   using K = CommandKind;
   using Kind = InputEvent::Kind;
   Platform::Scene& scene = headless_->host().scene();
   const char* name = CommandName(cmd.kind);
 
   const auto report = [&](const Result& r) {
-    err_ << LineMessage(script.file, cmd.line, r.message) << '\n';
+    err_ << LineMessage(file, cmd.line, r.message) << '\n';
     return r.code;
   };
   // The object a command names, or nullptr after reporting it.
@@ -158,7 +173,13 @@ int Runner::Execute(const Script& script, const Command& cmd) {
 
   switch (cmd.kind) {
     case K::Frames: RunFrames(cmd.number); return kExitOk;
-    case K::Wait: RunFrames(FramesFor(cmd.seconds, headless_->frameSeconds())); return kExitOk;
+    case K::Wait: {
+      // The parser bounds the seconds and the command line the step, so this holds for every accepted run.
+      const std::optional<int64_t> frames = FramesFor(cmd.seconds, headless_->frameSeconds());
+      if (!frames) return report({kExitBadInput, std::string(name) + ": too many frames at this frame step"});
+      RunFrames(*frames);
+      return kExitOk;
+    }
     case K::Move:
     case K::Down:
     case K::Up: {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cli/script.hpp"
@@ -35,8 +36,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitExpectationFailed = 1;
 inline constexpr int kExitBadInput = 2;
 
-// Frames of `seconds` at a step of `frameSeconds`: the fewest whose frame time reaches it.
-int64_t FramesFor(double seconds, double frameSeconds);
+// The most frames FramesFor gives: a wait of kMaxWaitSeconds at a 0.1 ms step needs 36,000,000.
+inline constexpr int64_t kMaxFramesFor = 100'000'000;
+
+// Frames of `seconds` at a step of `frameSeconds`: the fewest whose frame time reaches it. nullopt when that is
+// more than kMaxFramesFor, or either is NaN, infinite or negative, or the step is 0: never an overflowed count.
+std::optional<int64_t> FramesFor(double seconds, double frameSeconds);
 
 // One runner at a time in a process: some components keep class-level state (the ad manager's single
 // instance), so a second scene built while the first is alive is not the scene a fresh process would build.
@@ -50,6 +55,11 @@ class Runner {
   // first failed expectation kExitExpectationFailed, or at an unknown object or unwritable dump
   // kExitBadInput, with one line on `err`. Stops early, with kExitOk, once the app has quit.
   int Run(const Script& script);
+  // One command of a script read a line at a time: the status as Run would return it. `file` names the script in
+  // messages.
+  int RunCommand(const std::string& file, const Command& cmd);
+  // The end of a script run by RunCommand: one more frame if events are still queued.
+  void Finish();
   // Runs up to `frames` frames, fewer if the app quits.
   void RunFrames(int64_t frames);
 
@@ -59,7 +69,7 @@ class Runner {
 
  private:
   void Step();
-  int Execute(const Script& script, const Command& cmd);
+  int Execute(const std::string& file, const Command& cmd);
   void Queue(Platform::InputEvent e);
 
   std::unique_ptr<Platform::HeadlessHost> headless_;

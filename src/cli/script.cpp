@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <sstream>
 
 #include "cli/fields.hpp"
 #include "data/note_names.hpp"
@@ -61,21 +62,26 @@ std::vector<Word> SplitWords(std::string_view line) {
   return words;
 }
 
-std::optional<int64_t> ParseCount(std::string_view s) {
+// A whole number from 0 to `most`; from_chars refuses what does not fit, so nothing wraps.
+std::optional<int64_t> ParseCount(std::string_view s, int64_t most) {
   int64_t n = 0;
   const char* end = s.data() + s.size();
   const auto r = std::from_chars(s.data(), end, n);
-  if (s.empty() || r.ec != std::errc() || r.ptr != end || n < 0) return std::nullopt;
+  if (s.empty() || r.ec != std::errc() || r.ptr != end || n < 0 || n > most) return std::nullopt;
   return n;
 }
 
+// Seconds in plain decimal notation (no exponent), 0 to kMaxWaitSeconds; NaN and infinities are refused.
 std::optional<double> ParseSeconds(std::string_view s) {
   double v = 0;
   const char* end = s.data() + s.size();
   const auto r = std::from_chars(s.data(), end, v, std::chars_format::fixed);
-  if (s.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || v < 0) return std::nullopt;
+  if (s.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v) || v < 0 || v > kMaxWaitSeconds)
+    return std::nullopt;
   return v;
 }
+
+std::string Range(int64_t most) { return "0 to " + std::to_string(most); }
 
 class LineParser {
  public:
@@ -88,17 +94,17 @@ class LineParser {
     switch (syntax_.kind) {
       case CommandKind::Frames:
         if (auto e = Need(1, "N"); !e.empty()) return e;
-        if (auto n = ParseCount(Arg(0)))
+        if (auto n = ParseCount(Arg(0), kMaxFramesCommand))
           cmd.number = *n;
         else
-          return BadNumber(Arg(0));
+          return BadNumber(Arg(0), Range(kMaxFramesCommand));
         return Most(1);
       case CommandKind::Wait:
         if (auto e = Need(1, "SECONDS"); !e.empty()) return e;
         if (auto s = ParseSeconds(Arg(0)))
           cmd.seconds = *s;
         else
-          return BadNumber(Arg(0));
+          return BadNumber(Arg(0), "seconds, " + Range(static_cast<int64_t>(kMaxWaitSeconds)));
         return Most(1);
       case CommandKind::Move:
       case CommandKind::Down:
@@ -130,10 +136,10 @@ class LineParser {
         return Most(2);
       case CommandKind::ExpectVoices:
         if (auto e = Need(1, "N"); !e.empty()) return e;
-        if (auto n = ParseCount(Arg(0)))
+        if (auto n = ParseCount(Arg(0), kMaxExpectedVoices))
           cmd.number = *n;
         else
-          return BadNumber(Arg(0));
+          return BadNumber(Arg(0), Range(kMaxExpectedVoices));
         if (words_.size() > 2) {
           if (KeyIndex(Arg(1)) < 0) return Say("unknown note '" + std::string(Arg(1)) + "' (" + Notes() + ")");
           cmd.args = {std::string(Arg(1))};
@@ -227,11 +233,13 @@ class LineParser {
     return Say("unexpected argument '" + std::string(Arg(count)) + "'");
   }
 
-  std::string BadNumber(std::string_view s) const { return Say("bad number '" + std::string(s) + "'"); }
+  std::string BadNumber(std::string_view s, const std::string& range) const {
+    return Say("bad number '" + std::string(s) + "' (" + range + ")");
+  }
 
   std::string Id(Command& cmd) const {
-    const auto n = ParseCount(Arg(0));
-    if (!n || *n > 1'000'000) return Say("bad touch id '" + std::string(Arg(0)) + "' (0 to 1000000)");
+    const auto n = ParseCount(Arg(0), kMaxTouchId);
+    if (!n) return Say("bad touch id '" + std::string(Arg(0)) + "' (" + Range(kMaxTouchId) + ")");
     cmd.number = *n;
     return {};
   }
@@ -260,39 +268,69 @@ std::string LineMessage(const std::string& file, int line, const std::string& me
 }
 
 ParseResult ParseScript(std::string_view text, std::string file) {
+  std::istringstream in{std::string(text)};
+  return ReadWholeScript(in, std::move(file));
+}
+
+ParseResult ReadWholeScript(std::istream& in, std::string file) {
   ParseResult result;
-  result.script.file = std::move(file);
-  int lineNo = 0;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t eol = text.find('\n', pos);
-    if (eol == std::string_view::npos) eol = text.size();
-    std::string_view line = text.substr(pos, eol - pos);
-    pos = eol + 1;
-    ++lineNo;
+  ScriptReader reader(in, std::move(file));
+  while (std::optional<Command> cmd = reader.Next()) result.script.commands.push_back(std::move(*cmd));
+  result.script.file = reader.file();
+  result.error = reader.error();
+  return result;
+}
+
+ScriptReader::ScriptReader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {
+  line_.reserve(kMaxLineBytes);
+}
+
+std::optional<Command> ScriptReader::Next() {
+  std::streambuf* const buf = in_.rdbuf();
+  if (!buf) ended_ = true;
+  const auto refuse = [&](const std::string& message) {
+    error_ = LineMessage(file_, lineNo_, message);
+    ended_ = true;
+    return std::nullopt;
+  };
+  while (!ended_) {
+    // One byte at a time, so nothing past this line's newline is taken from a pipe before the line has run.
+    line_.clear();
+    ++lineNo_;
+    bool any = false;
+    for (;;) {
+      const int c = buf->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        ended_ = true;
+        break;
+      }
+      any = true;
+      if (++total_ > kMaxScriptBytes)
+        return refuse("the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes (4 MiB)");
+      if (c == '\n') break;
+      if (c == 0) return refuse("a NUL byte: binary data, not a script");
+      if (line_.size() == kMaxLineBytes)
+        return refuse("line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+      line_.push_back(static_cast<char>(c));
+    }
+    if (!any) break;
+
+    std::string_view line = line_;
     if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     while (!line.empty() && IsSpace(line.back())) line.remove_suffix(1);
-
     std::vector<Word> words = SplitWords(line);
     if (words.empty()) continue;
     const Syntax* syntax = nullptr;
     for (const Syntax& s : kSyntax)
       if (words[0].text == s.name) syntax = &s;
-    if (!syntax) {
-      result.error =
-          LineMessage(result.script.file, lineNo, "unknown command '" + std::string(words[0].text) + "'");
-      return result;
-    }
+    if (!syntax) return refuse("unknown command '" + std::string(words[0].text) + "'");
     Command cmd;
-    cmd.line = lineNo;
+    cmd.line = lineNo_;
     LineParser parser(*syntax, line, std::move(words));
-    if (std::string e = parser.Parse(cmd); !e.empty()) {
-      result.error = LineMessage(result.script.file, lineNo, e);
-      return result;
-    }
-    result.script.commands.push_back(std::move(cmd));
+    if (std::string e = parser.Parse(cmd); !e.empty()) return refuse(e);
+    return cmd;
   }
-  return result;
+  return std::nullopt;
 }
 
 }  // namespace Quillmark::Tunelet::Cli

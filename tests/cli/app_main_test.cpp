@@ -72,6 +72,23 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
       {{"--headless", "--size", "100x100"},
        "tunelet: --size: bad size '100x100' (WxH, from 320x200 to 7680x4320)\n"},
       {{"--headless", "--audio-buffer", "8"}, "tunelet: --audio-buffer: bad value '8' (frames, 16 to 8192)\n"},
+      {{"--headless", "--size", "319x200"},
+       "tunelet: --size: bad size '319x200' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--size", "320x199"},
+       "tunelet: --size: bad size '320x199' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--size", "7681x4320"},
+       "tunelet: --size: bad size '7681x4320' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--size", "7680x4321"},
+       "tunelet: --size: bad size '7680x4321' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--size", "99999999999x200"},
+       "tunelet: --size: bad size '99999999999x200' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--size", "-320x200"},
+       "tunelet: --size: bad size '-320x200' (WxH, from 320x200 to 7680x4320)\n"},
+      {{"--headless", "--audio-buffer", "15"}, "tunelet: --audio-buffer: bad value '15' (frames, 16 to 8192)\n"},
+      {{"--headless", "--audio-buffer", "8193"},
+       "tunelet: --audio-buffer: bad value '8193' (frames, 16 to 8192)\n"},
+      {{"--headless", "--audio-buffer", "4294967312"},
+       "tunelet: --audio-buffer: bad value '4294967312' (frames, 16 to 8192)\n"},
       {{"--headless", "--audio-rest", "loud"}, "tunelet: --audio-rest: bad value 'loud' (close, pause or keep)\n"},
       {{"--headless", "--no-ads=1"}, "tunelet: --no-ads takes no value\n"},
       {{"--headless", "--bogus"}, "tunelet: unknown option '--bogus' (see --help)\n"},
@@ -87,18 +104,33 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
        "tunelet: --seed: bad number '12x' (a whole number, 0 to 18446744073709551615)\n"},
       {{"--headless", "--seed=18446744073709551616"},
        "tunelet: --seed: bad number '18446744073709551616' (a whole number, 0 to 18446744073709551615)\n"},
-      {{"--headless", "--frame-ms", "0"},
-       "tunelet: --frame-ms: bad value '0' (milliseconds, above 0 and at most 1000)\n"},
-      {{"--headless", "--frame-ms", "-5"},
-       "tunelet: --frame-ms: bad value '-5' (milliseconds, above 0 and at most 1000)\n"},
+      {{"--headless", "--frame-ms", "0"}, "tunelet: --frame-ms: bad value '0' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "-5"}, "tunelet: --frame-ms: bad value '-5' (milliseconds, 0.1 to 1000)\n"},
       {{"--headless", "--frame-ms", "1000.5"},
-       "tunelet: --frame-ms: bad value '1000.5' (milliseconds, above 0 and at most 1000)\n"},
-      {{"--headless", "--frame-ms", "fast"},
-       "tunelet: --frame-ms: bad value 'fast' (milliseconds, above 0 and at most 1000)\n"},
-      {{"--headless", "--frame-ms", "nan"},
-       "tunelet: --frame-ms: bad value 'nan' (milliseconds, above 0 and at most 1000)\n"},
-      {{"--headless", "--frame-ms="},
-       "tunelet: --frame-ms: bad value '' (milliseconds, above 0 and at most 1000)\n"},
+       "tunelet: --frame-ms: bad value '1000.5' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "fast"}, "tunelet: --frame-ms: bad value 'fast' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "nan"}, "tunelet: --frame-ms: bad value 'nan' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms="}, "tunelet: --frame-ms: bad value '' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "0.0999"},
+       "tunelet: --frame-ms: bad value '0.0999' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "0.0000001"},
+       "tunelet: --frame-ms: bad value '0.0000001' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "1000.0001"},
+       "tunelet: --frame-ms: bad value '1000.0001' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "1e3"}, "tunelet: --frame-ms: bad value '1e3' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "inf"}, "tunelet: --frame-ms: bad value 'inf' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "-inf"}, "tunelet: --frame-ms: bad value '-inf' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms",
+        "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
+       "tunelet: --frame-ms: bad value "
+       "'1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000000000000000000000000000000000000000000000000000000000000000000000' (milliseconds, 0.1 to "
+       "1000)\n"},
       {{"--headless", "--audio-out="}, "tunelet: --audio-out: empty file name\n"},
       {{"--headless", "--assets", dirArg + "/none"},
        "tunelet: --assets: no such directory '" + dirArg + "/none'\n"},
@@ -228,6 +260,38 @@ TEST_F(AppMain, HelpPrintsUsageAndSucceeds) {
     EXPECT_NE(usage.find(mention), std::string::npos) << mention;
 }
 
+// Numbers out of range, over-long lines and binary data are bad lines: status 2 and the file and line, and from
+// a regular file nothing has run. Devices that never end are read only as far as the first bad line.
+TEST_F(AppMain, RefusesWhatNoScriptShouldMakeItDo) {
+  const std::string longLine = "frames 1\n#" + std::string(kMaxLineBytes, 'x') + "\n";
+  const struct {
+    std::string script, err;  // err: the start of the message after the script's name
+  } cases[] = {
+      {Write("frames.txt", "dump\nframes 10000001\n"), ":2: frames: bad number '10000001' (0 to 10000000)\n"},
+      {Write("huge.txt", "dump\nframes 9223372036854775807\n"), ":2: frames: bad number '9223372036854775807'"},
+      {Write("wait.txt", "dump\nwait 100000000000000000\n"), ":2: wait: bad number '100000000000000000'"},
+      {Write("wait18.txt", "dump\nwait 1000000000000000000\n"), ":2: wait: bad number '1000000000000000000'"},
+      {Write("voices.txt", "dump\nexpect-voices 10001\n"), ":2: expect-voices: bad number '10001' (0 to 10000)\n"},
+      {Write("long.txt", longLine), ":2: line longer than 4096 bytes\n"},
+      {Write("nul.txt", std::string("dump\nframes\0 1\n", 15)), ":2: a NUL byte: binary data, not a script\n"},
+      {Write("big.txt", std::string(kMaxScriptBytes, '\n') + "dump\n"),
+       ":" + std::to_string(kMaxScriptBytes + 1) + ": the script is larger than 4194304 bytes (4 MiB)\n"},
+      {"/dev/zero", ":1: a NUL byte: binary data, not a script\n"},
+      {"/dev/urandom", ":"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = RunCli({"--headless", "--script", c.script});
+    EXPECT_EQ(r.code, 2) << c.script;
+    EXPECT_EQ(r.err.rfind(c.script + c.err, 0), 0u) << r.err.substr(0, 200);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.script;
+    EXPECT_EQ(r.out, "") << c.script << ": ran before the bad line";
+  }
+  // --inspect reads the whole script first, wherever it comes from.
+  const CliRun inspect = RunCli({"--inspect", "PlatformHelper", "--script", "/dev/zero"});
+  EXPECT_EQ(inspect.code, 2);
+  EXPECT_EQ(inspect.err, "/dev/zero:1: a NUL byte: binary data, not a script\n");
+}
+
 TEST_F(AppMain, ABadScriptLineStopsEverythingBeforeTheRun) {
   const std::string script = Write("bad.txt", "dump\nframes 1\nclick\n");
   const std::string wav = Path("out.wav");
@@ -296,6 +360,7 @@ TEST_F(AppMain, FrameStepAndSeedReachTheRun) {
       {{"--frame-ms=100"}, 9},
       {{"--frame-ms", "1000"}, 0},
       {{"--frame-ms", "0.5"}, 1999},
+      {{"--frame-ms", "0.1"}, 9999},
       {{"--seed", "18446744073709551615", "--frame-ms", "20"}, 49},
   };
   for (const auto& c : cases) {

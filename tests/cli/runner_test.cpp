@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -65,13 +66,37 @@ fs::path ScratchDir() {
   return dir;
 }
 
+// nullopt wherever the count would not fit kMaxFramesFor or an input is not a finite, non-negative number: the
+// conversion to a count must never see an out-of-range double.
 TEST(FramesFor, CountsTheFewestFramesThatCoverTheTime) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const struct {
     double seconds, step;
-    int64_t frames;
+    std::optional<int64_t> frames;
   } cases[] = {
-      {1, 1.0 / 60, 60}, {5, 1.0 / 60, 300}, {0.05, 1.0 / 60, 3}, {0.5, 0.1, 5},
-      {0.001, 1, 1},     {0, 1.0 / 60, 0},   {10, 0.25, 40},
+      {1, 1.0 / 60, 60},
+      {5, 1.0 / 60, 300},
+      {0.05, 1.0 / 60, 3},
+      {0.5, 0.1, 5},
+      {0.001, 1, 1},
+      {0, 1.0 / 60, 0},
+      {10, 0.25, 40},
+      {kMaxWaitSeconds, 0.0001, 36'000'000},  // the longest wait at the smallest step
+      {10, 0.0001, 100'000},                  // the default run at the smallest step
+      {50'000'000, 0.5, kMaxFramesFor},
+      {50'000'000.5, 0.5, std::nullopt},
+      {1e18, 1.0 / 60, std::nullopt},
+      {1e300, 1e-300, std::nullopt},
+      {kInf, 1, std::nullopt},
+      {kNaN, 1, std::nullopt},
+      {1, kNaN, std::nullopt},
+      {1, kInf, std::nullopt},
+      {1, 0, std::nullopt},
+      {0, 0, 0},
+      {-1, 1, std::nullopt},
+      {1, -1, std::nullopt},
+      {1e-6, 1, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(FramesFor(c.seconds, c.step), c.frames) << c.seconds << " s by " << c.step;
 }

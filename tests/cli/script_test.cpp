@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <istream>
+#include <optional>
+#include <streambuf>
+
 namespace Quillmark::Tunelet::Cli {
 namespace {
 
@@ -100,17 +104,17 @@ TEST(ParseScript, NamesTheFileLineAndProblem) {
       {"jump noteC1", "s.txt:1: unknown command 'jump'"},
       {"Frames 1", "s.txt:1: unknown command 'Frames'"},
       {"frames", "s.txt:1: frames: missing N (frames N)"},
-      {"frames -1", "s.txt:1: frames: bad number '-1'"},
-      {"frames 1.5", "s.txt:1: frames: bad number '1.5'"},
-      {"frames +3", "s.txt:1: frames: bad number '+3'"},
-      {"frames 99999999999999999999", "s.txt:1: frames: bad number '99999999999999999999'"},
+      {"frames -1", "s.txt:1: frames: bad number '-1' (0 to 10000000)"},
+      {"frames 1.5", "s.txt:1: frames: bad number '1.5' (0 to 10000000)"},
+      {"frames +3", "s.txt:1: frames: bad number '+3' (0 to 10000000)"},
+      {"frames 99999999999999999999", "s.txt:1: frames: bad number '99999999999999999999' (0 to 10000000)"},
       {"frames 2 3", "s.txt:1: frames: unexpected argument '3'"},
       {"wait", "s.txt:1: wait: missing SECONDS (wait SECONDS)"},
-      {"wait -0.5", "s.txt:1: wait: bad number '-0.5'"},
-      {"wait soon", "s.txt:1: wait: bad number 'soon'"},
-      {"wait 1e3", "s.txt:1: wait: bad number '1e3'"},
-      {"wait inf", "s.txt:1: wait: bad number 'inf'"},
-      {"wait nan", "s.txt:1: wait: bad number 'nan'"},
+      {"wait -0.5", "s.txt:1: wait: bad number '-0.5' (seconds, 0 to 3600)"},
+      {"wait soon", "s.txt:1: wait: bad number 'soon' (seconds, 0 to 3600)"},
+      {"wait 1e3", "s.txt:1: wait: bad number '1e3' (seconds, 0 to 3600)"},
+      {"wait inf", "s.txt:1: wait: bad number 'inf' (seconds, 0 to 3600)"},
+      {"wait nan", "s.txt:1: wait: bad number 'nan' (seconds, 0 to 3600)"},
       {"move", "s.txt:1: move: missing NAME (move NAME)"},
       {"down", "s.txt:1: down: missing NAME (down NAME)"},
       {"up", "s.txt:1: up: missing NAME (up NAME)"},
@@ -131,7 +135,7 @@ TEST(ParseScript, NamesTheFileLineAndProblem) {
       {"expect-sprite noteC1", "s.txt:1: expect-sprite: missing SPRITE (expect-sprite NAME SPRITE)"},
       {"expect-sprite noteC1 a b", "s.txt:1: expect-sprite: unexpected argument 'b'"},
       {"expect-voices", "s.txt:1: expect-voices: missing N (expect-voices N [NOTE])"},
-      {"expect-voices many", "s.txt:1: expect-voices: bad number 'many'"},
+      {"expect-voices many", "s.txt:1: expect-voices: bad number 'many' (0 to 10000)"},
       {"expect-voices 1 H", "s.txt:1: expect-voices: unknown note 'H' (C D E F G A B C2)"},
       {"expect-voices 1 c", "s.txt:1: expect-voices: unknown note 'c' (C D E F G A B C2)"},
       {"expect-voices 1 C D", "s.txt:1: expect-voices: unexpected argument 'D'"},
@@ -176,6 +180,160 @@ TEST(ParseScript, NamesTheFileLineAndProblem) {
     EXPECT_EQ(r.error, c.error) << c.text;
     EXPECT_FALSE(r.ok()) << c.text;
   }
+}
+
+// Every number's range, at both ends and one past each, and texts that would overflow or are not finite.
+TEST(ParseScript, ChecksEveryNumbersRange) {
+  const struct {
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"frames 0", true},
+      {"frames 10000000", true},
+      {"frames 10000001", false},
+      {"frames 9223372036854775807", false},
+      {"frames 9223372036854775808", false},
+      {"wait 0", true},
+      {"wait 0.0", true},
+      {"wait 3600", true},
+      {"wait 3600.000", true},
+      {"wait 3600.0001", false},
+      {"wait 100000000000000000", false},
+      {"wait 1000000000000000000", false},
+      {"wait " + std::string(400, '9'), false},
+      {"wait 0." + std::string(300, '0') + "1", true},
+      {"wait 0." + std::string(400, '0') + "1", false},  // below the smallest double: out of range too
+      {"wait -0.000001", false},
+      {"wait infinity", false},
+      {"wait -inf", false},
+      {"wait NaN", false},
+      {"wait 1e-3", false},
+      {"wait 0x10", false},
+      {"touch 0 noteC1", true},
+      {"touch 1000000 noteC1", true},
+      {"touch 1000001 noteC1", false},
+      {"touch 18446744073709551616 noteC1", false},
+      {"lift 0", true},
+      {"lift 1000000", true},
+      {"lift 1000001", false},
+      {"lift -1", false},
+      {"expect-voices 0", true},
+      {"expect-voices 10000", true},
+      {"expect-voices 10001", false},
+      {"expect-voices -1", false},
+      {"expect-voices 99999999999999999999 C", false},
+      {"expect-setting volume 2147483647", true},
+      {"expect-setting volume -2147483648", true},
+      {"expect-setting volume 2147483648", false},
+      {"expect-setting volume -2147483649", false},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = ParseScript(c.text, "s.txt");
+    EXPECT_EQ(r.ok(), c.ok) << c.text << " -> " << r.error;
+    if (!c.ok) {
+      EXPECT_EQ(r.error.rfind("s.txt:1: ", 0), 0u) << r.error;
+    }
+  }
+}
+
+// A line is at most kMaxLineBytes without its newline, a script at most kMaxScriptBytes with them; a NUL is
+// binary data. The message names the line where the limit was crossed.
+TEST(ParseScript, BoundsTheLineAndTheScript) {
+  const std::string longest = "#" + std::string(kMaxLineBytes - 1, 'x');
+  // Comment lines of kMaxLineBytes and a newline, as many as fit.
+  std::string full;
+  int fullLines = 0;
+  while (full.size() + kMaxLineBytes + 1 <= kMaxScriptBytes) {
+    full += longest + "\n";
+    ++fullLines;
+  }
+  const size_t room = kMaxScriptBytes - full.size();  // what is left, its newline included
+  const std::string filled = full + "frames 1" + std::string(room - 9, ' ') + "\n";
+  const struct {
+    std::string what, text, error;
+  } cases[] = {
+      {"the longest line", "frames 1\n" + longest + "\nframes 2\n", ""},
+      {"the longest line, last and unended", "frames 1\n" + longest, ""},
+      {"one byte past the longest", "frames 1\n" + longest + "x\nframes 2\n",
+       "s.txt:2: line longer than 4096 bytes"},
+      {"a long line of blanks", "frames 1\n\n" + std::string(kMaxLineBytes + 1, ' '),
+       "s.txt:3: line longer than 4096 bytes"},
+      {"a NUL byte", std::string("frames 1\nframes 2\0\n", 19), "s.txt:2: a NUL byte: binary data, not a script"},
+      {"a NUL in a comment", std::string("# a\0b\n", 6), "s.txt:1: a NUL byte: binary data, not a script"},
+      {"a script of exactly the most", filled, ""},
+      {"one byte more", filled + "\n",
+       "s.txt:" + std::to_string(fullLines + 2) + ": the script is larger than 4194304 bytes (4 MiB)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseScript(c.text, "s.txt").error, c.error) << c.what;
+  const ParseResult r = ParseScript(filled, "s.txt");
+  ASSERT_EQ(r.script.commands.size(), 1u);
+  EXPECT_EQ(r.script.commands[0].line, fullLines + 1);
+}
+
+// Hands out its text a byte at a time and counts what was taken and how often the end was read, as a pipe would
+// be seen.
+class CountingBuf : public std::streambuf {
+ public:
+  explicit CountingBuf(std::string text) : text_(std::move(text)) {}
+  size_t taken() const { return pos_; }
+  int endsRead() const { return endsRead_; }
+
+ protected:
+  int_type underflow() override {
+    return pos_ < text_.size() ? traits_type::to_int_type(text_[pos_]) : traits_type::eof();
+  }
+  int_type uflow() override {
+    if (pos_ >= text_.size()) {
+      ++endsRead_;
+      return traits_type::eof();
+    }
+    return traits_type::to_int_type(text_[pos_++]);
+  }
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+  int endsRead_ = 0;
+};
+
+TEST(ScriptReader, TakesNothingPastTheLineItReturns) {
+  const std::string text = "# warm up\n\nframes 2\nclick noteC1\nexpect-voices 1 C";
+  CountingBuf buf(text);
+  std::istream in(&buf);
+  ScriptReader reader(in, "pipe");
+  const struct {
+    CommandKind kind;
+    int line;
+    size_t taken;
+  } expected[] = {
+      {K::Frames, 3, text.find("click")},
+      {K::Click, 4, text.find("expect")},
+      {K::ExpectVoices, 5, text.size()},
+  };
+  for (const auto& e : expected) {
+    const std::optional<Command> cmd = reader.Next();
+    ASSERT_TRUE(cmd.has_value()) << reader.error();
+    EXPECT_EQ(cmd->kind, e.kind);
+    EXPECT_EQ(cmd->line, e.line);
+    EXPECT_EQ(buf.taken(), e.taken) << "line " << e.line;
+  }
+  EXPECT_FALSE(reader.Next().has_value());
+  EXPECT_FALSE(reader.Next().has_value());
+  EXPECT_EQ(reader.error(), "");
+  EXPECT_EQ(buf.endsRead(), 1) << "an ended input is not read again";
+}
+
+TEST(ScriptReader, StopsAtABadLineWithoutReadingOn) {
+  const std::string text = "frames 1\nfly\nframes 2\n";
+  CountingBuf buf(text);
+  std::istream in(&buf);
+  ScriptReader reader(in, "<stdin>");
+  ASSERT_TRUE(reader.Next().has_value());
+  EXPECT_FALSE(reader.Next().has_value());
+  EXPECT_EQ(reader.error(), "<stdin>:2: unknown command 'fly'");
+  EXPECT_EQ(buf.taken(), text.find("frames 2"));
+  EXPECT_FALSE(reader.Next().has_value());
+  EXPECT_EQ(buf.taken(), text.find("frames 2"));
 }
 
 TEST(ParseScript, ReportsTheFirstBadLineBeforeAnythingRuns) {

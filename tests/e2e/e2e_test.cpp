@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +74,73 @@ class EndToEnd : public ::testing::Test {
   }
 
   fs::path Work(const std::string& name) const { return work_ / name; }
+
+  // The program with pipes on its standard input and output (stderr to a file), cut off by SIGALRM after
+  // kGuardSeconds so a run that would not end fails instead of hanging the suite.
+  struct Child {
+    pid_t pid = -1;
+    int in = -1, out = -1;
+  };
+  static constexpr unsigned kGuardSeconds = 60;
+
+  Child Start(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {TUNELET_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
+    const fs::path errFile = work_ / ".stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err < 0 || chdir(work_.c_str()) != 0) _exit(125);
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      dup2(err, 2);
+      close(toChild[1]);
+      close(fromChild[0]);
+      alarm(kGuardSeconds);
+      execv(cargv[0], cargv.data());
+      _exit(126);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    return {pid, toChild[1], fromChild[0]};
+  }
+
+  // Writes `text` to the child's standard input.
+  static bool Send(const Child& c, const std::string& text) {
+    return write(c.in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+
+  // The child's standard output up to and including the line "}" that ends a dump; empty if it ended first or
+  // went quiet for the guard's time.
+  static std::string ReadDump(const Child& c) {
+    std::string text;
+    char ch = 0;
+    while (true) {
+      pollfd p{c.out, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(kGuardSeconds * 1000)) <= 0 || read(c.out, &ch, 1) != 1) return {};
+      text += ch;
+      if (ch == '\n' && (text == "}\n" || text.ends_with("\n}\n"))) return text;
+    }
+  }
+
+  // Closes the child's input, reads the rest of its output and waits for it.
+  Result Finish(Child& c) const {
+    if (c.in >= 0) close(c.in);
+    Result r;
+    char buf[4096];
+    for (ssize_t n; (n = read(c.out, buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
+    close(c.out);
+    int status = 0;
+    if (c.pid > 0 && waitpid(c.pid, &status, 0) == c.pid)
+      r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.err = ReadAll(work_ / ".stderr");
+    return r;
+  }
 
   fs::path work_;
 };
@@ -196,7 +265,7 @@ TEST_F(EndToEnd, CommandLineProblemsGetOneLineAndStatusTwo) {
       {{"--audio-out", "x.wav"}, "tunelet: --script and --audio-out need --headless\n"},
       {{"--headless", "--tempo", "3"}, "tunelet: unknown option '--tempo' (see --help)\n"},
       {{"--headless", "--frame-ms", "0"},
-       "tunelet: --frame-ms: bad value '0' (milliseconds, above 0 and at most 1000)\n"},
+       "tunelet: --frame-ms: bad value '0' (milliseconds, 0.1 to 1000)\n"},
       {{"--headless", "--seed"}, "tunelet: --seed needs a value\n"},
       {{"--headless", "--script", "missing.txt"}, "tunelet: --script: no such file 'missing.txt'\n"},
       {{"--headless", "--script", "adir"}, "adir: cannot read\n"},
@@ -246,6 +315,54 @@ TEST_F(EndToEnd, HelpAndTheDefaultRun) {
   EXPECT_EQ(plain.code, 0) << plain.err;
   EXPECT_EQ(plain.out, "");
   EXPECT_EQ(ReadWavInfo(Work("ten.wav").string()).dataBytes, 10 * 48000 * 4);
+}
+
+// Devices that never end are refused at their first bad line: the NUL of /dev/zero, a line too long or binary
+// bytes from /dev/urandom. The guard turns a run that reads on into a failure (status 128 + SIGALRM).
+TEST_F(EndToEnd, ScriptsThatNeverEndAreRefusedAtOnce) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;  // the start of the message
+  } cases[] = {
+      {{"--headless", "--script", "/dev/zero"}, "/dev/zero:1: a NUL byte: binary data, not a script\n"},
+      {{"--headless", "--script", "/dev/urandom"}, "/dev/urandom:"},
+      {{"--headless", "--script", "/dev/zero", "--audio-out", "zero.wav"}, "/dev/zero:1: a NUL byte"},
+      {{"--inspect", "PlatformHelper", "--script", "/dev/urandom"}, "/dev/urandom:"},
+  };
+  for (const auto& c : cases) {
+    Child child = Start(c.args);
+    ASSERT_GT(child.pid, 0);
+    const Result r = Finish(child);
+    EXPECT_EQ(r.code, 2) << c.args[2] << ": " << r.err.substr(0, 200);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err.substr(0, 200);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// `--script -` runs each line as it arrives: the dump after the first lines comes back before the test writes
+// the rest, and a bad line later in the pipe stops the run there, after what ran.
+TEST_F(EndToEnd, AScriptFedThroughAPipeRunsAsItIsWritten) {
+  Child child = Start({"--headless", "--script", "-", "--audio-out", "piped.wav"});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(Send(child, "# from the test\nclick pianoBtn\nframes 3\ndump\n"));
+  const std::string first = ReadDump(child);
+  ASSERT_FALSE(first.empty()) << "no dump while the pipe is still open";
+  const Json dump = Json::Parse(first);
+  EXPECT_EQ(dump["frame"].number, 3);
+  EXPECT_EQ(dump["instrumentSelected"].string, "Piano");
+
+  ASSERT_TRUE(Send(child, "expect instrumentSelected Piano\nframes 2\ndump\nfrobnicate\nframes 100\n"));
+  const Result r = Finish(child);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "<stdin>:8: unknown command 'frobnicate'\n");
+  EXPECT_EQ(Json::Parse(r.out)["frame"].number, 5);
+  EXPECT_EQ(ReadWavInfo(Work("piped.wav").string()).dataBytes, 6 * 800 * 4) << "frames 0..5, not the 100 after";
+
+  Child clean = Start({"--headless", "--script", "-"});
+  ASSERT_TRUE(Send(clean, "frames 2\nexpect gameMode Freestyle\nkey a\n"));
+  const Result ok = Finish(clean);
+  EXPECT_EQ(ok.code, 0) << ok.err;
+  EXPECT_EQ(ok.err, "");
 }
 
 }  // namespace
