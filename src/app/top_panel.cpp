@@ -128,8 +128,9 @@ void TopPanel::OnFrame() {
   PanelNotes* keys = panelNotes.get();
   if (!lastNotePlayed.empty()) {
     if (!keys) return;
-    // Random play presses and releases keys the way a mouse does, so a finger on the screen holds it off.
-    if (const PanelNotes::Key* last = PanelNotes::KeyFor(lastNotePlayed)) (keys->*last->onUp)();
+    // Its release does not wait for the screen to be free: a finger resting elsewhere would leave the key down
+    // and sounding. Only its presses, made the way a mouse makes them, wait.
+    if (const PanelNotes::Key* last = PanelNotes::KeyFor(lastNotePlayed)) (keys->*last->release)();
   }
   // The new interval replaces the timer: what the frame overshot is not carried over.
   timeBetweenNotes = host.random().Range(0.125f, 1.0f);

@@ -17,7 +17,10 @@ void MusicNote::PlayNote(std::shared_ptr<const Platform::AudioClip> ac) {
   source->Play();
 }
 
-void MusicNote::ReleaseNote(float fadeoutitme) { StartContinuation(VolumeFade(audioSource, 0.0f, fadeoutitme)); }
+void MusicNote::ReleaseNote(float fadeoutitme) {
+  fading_ = true;
+  StartContinuation(VolumeFade(audioSource, 0.0f, fadeoutitme));
+}
 
 Platform::Task MusicNote::VolumeFade(Ref<AudioSource> _AudioSource, float _EndVolume, float _FadeLength) {
   const Platform::Clock& clock = GetHost().clock();
@@ -70,7 +73,7 @@ void PlayNotes::ReleaseNote(std::string_view key, float fadeoutitme) {
   for (size_t i = 0; i < container->ChildCount(); ++i) {
     Object* child = container->Child(i);
     if (child && child->name() == key)
-      if (auto* m = child->GetComponent<MusicNote>()) newest = m;
+      if (auto* m = child->GetComponent<MusicNote>(); m && !m->fading()) newest = m;
   }
   if (newest) newest->ReleaseNote(fadeoutitme);
 }

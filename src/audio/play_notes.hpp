@@ -20,6 +20,8 @@ class MusicNote : public Platform::Component {
   void PlayNote(std::shared_ptr<const Platform::AudioClip> ac);
   // Fades the source to 0 over `fadeoutitme` seconds, then removes the voice. The first step runs in this call.
   void ReleaseNote(float fadeoutitme);
+  // True from the first release on.
+  bool fading() const { return fading_; }
   // Removal check: a source that is not playing ends the voice.
   void OnFrame() override;
   // A voice watches its source every frame until it removes itself.
@@ -27,6 +29,8 @@ class MusicNote : public Platform::Component {
 
  private:
   Platform::Task VolumeFade(Platform::Ref<Platform::AudioSource> _AudioSource, float _EndVolume, float _FadeLength);
+
+  bool fading_ = false;
 };
 
 class PlayNotes : public Platform::Component {
@@ -37,7 +41,8 @@ class PlayNotes : public Platform::Component {
 
   // Creates and starts one voice of `note`; a text that is not one of the eight note names creates nothing.
   void PlayNote(std::string_view note);
-  // Fades the newest voice of `key` that still exists, fading or not.
+  // Fades the newest voice of `key` that is not fading yet; with none, does nothing. Each press's release so
+  // finds its own voice, however many of that note sound.
   void ReleaseNote(std::string_view key, float fadeoutitme);
 };
 

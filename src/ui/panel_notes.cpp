@@ -95,7 +95,10 @@ void PanelNotes::NoteC2Play() { Play(7); }
 void PanelNotes::NoteC2Release() { Release(7); }
 
 void PanelNotes::ResetNotes() {
-  for (const Key& key : kKeys) (this->*key.release)();
+  for (int key = 0; key < kKeyCount; ++key) {
+    while (held_[key] > 1) Release(key);
+    Release(key);
+  }
 }
 
 bool PanelNotes::PointerActive() const {
@@ -141,15 +144,25 @@ void PanelNotes::Play(int key) {
   Image* image = KeyImage(key);
   if (!image) return;
   image->sprite = this->*kKeys[key].down;
+  ++held_[key];
   PlayNote(kKeys[key].note->name);
 }
 
+// The gate decides which presses sound and when the tune moves on; it never keeps a sounding key from letting go,
+// or a tune chosen while its key is held would leave that voice ringing.
 void PanelNotes::Release(int key) {
-  if (!LetThrough(key)) return;
+  const bool through = LetThrough(key);
+  const bool sounding = held_[key] > 0;
+  if (!through && !sounding) return;
   Image* image = KeyImage(key);
   if (!image) return;
-  image->sprite = this->*kKeys[key].normal;
-  ReleaseNote(kKeys[key].note->name);
+  if (sounding) {
+    --held_[key];
+    ReleaseNote(kKeys[key].note->name);
+  }
+  // Another pointer still on the key keeps it looking pressed.
+  if (held_[key] == 0) image->sprite = this->*kKeys[key].normal;
+  if (!through) return;
   if (PanelSongs* songs = panelSongs.get()) songs->stepthru = true;
 }
 

@@ -1,7 +1,8 @@
 // The on-screen keyboard: eight keys, C to C2. Pointer events on a key press or release it; a press shows the
 // pressed sprite and starts a voice, a release shows the normal sprite, fades the newest voice of that note and
 // lets the song panel light the next note. While a tune is played only the lit key acts (the song-play gate).
-// The keyboard keeps no state of its own: a key's visible state is the sprite it shows.
+// Several pointers can hold one key: the keyboard counts the presses that hold each key, so every release fades
+// one voice and the key looks pressed until the last of them lets go.
 #pragma once
 
 #include <string_view>
@@ -47,7 +48,7 @@ class PanelNotes : public Platform::Component {
   void NoteBEnter(), NoteBExit(), NoteBDown(), NoteBUp(), NoteBPlay(), NoteBRelease();
   void NoteC2Enter(), NoteC2Exit(), NoteC2Down(), NoteC2Up(), NoteC2Play(), NoteC2Release();
 
-  // Releases every key once, in key order.
+  // Releases every key, in key order, as often as presses hold it (at least once).
   void ResetNotes();
 
   // The one table of the eight keys, C to C2: what each key sounds, how the scene names it ("note" + stem; sprites
@@ -81,6 +82,10 @@ class PanelNotes : public Platform::Component {
   bool PointerActive() const;
   void PlayNote(std::string_view key);
   void ReleaseNote(std::string_view key);
+
+  // Presses that sounded and have not been released yet, per key. A release with none left fades nothing: the
+  // mouse's up and exit both release, and the second must not take a voice another pointer holds.
+  int held_[kKeyCount] = {};
 };
 
 }  // namespace Quillmark::Tunelet::UI

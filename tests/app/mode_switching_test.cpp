@@ -216,22 +216,44 @@ TEST_F(RandomPlayTest, AFingerOnTheScreenPausesThePressesButNotTheDraws) {
   Touch(1, "statusText");  // a finger resting on the status line, off every key
   // While it rests there three turns come and go, each drawn but not played.
   int frames = FramesFor(first.interval);
-  Draw last = first;
   for (int turn = 0; turn < 3; ++turn) {
     Step(frames);
     EXPECT_EQ(PressedNow(seen), std::nullopt) << "turn " << turn;
-    last = Next(predict);
-    frames = FramesFor(last.interval);
+    frames = FramesFor(Next(predict).interval);
   }
-  EXPECT_TRUE(KeyDown(first.key)) << "the key down when the touch began is not released at its turn";
   Lift(1);
   Step(frames);
   const Draw after = Next(predict);
   EXPECT_EQ(PressedNow(seen), after.key) << "the timer ran on under the finger";
-  // The turn after the lift released the note drawn last under the finger, not the one still held.
-  ASSERT_TRUE(first.key != last.key && first.key != after.key) << "this seed's draws show nothing here";
-  EXPECT_TRUE(KeyDown(first.key)) << "still held: random play moved on from it";
 }
+
+// A finger resting anywhere holds off random play's presses, never the release of the key it pressed last.
+class RandomPlayUnderAFinger : public RandomPlayTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RandomPlayUnderAFinger, TheKeyPressedLastIsReleasedAtItsTurn) {
+  const std::string spot = GetParam();
+  Platform::Random predict = host().random();
+  refs.topPanel->TapButtonRandom();
+  Step();
+  const Draw first = Next(predict);
+  ASSERT_TRUE(KeyDown(first.key));
+  Audio::MusicNote* voice = Voices(kKeyCases[first.key].note).back();
+  const int fingerKey = (first.key + 1) % kKeyCount;
+  Touch(1, spot == "another key" ? kKeyObjects[fingerKey] : spot);
+  Step(FramesFor(first.interval) + 1);  // its turn, then the fade's first step down
+  EXPECT_FALSE(KeyDown(first.key)) << "released at its turn";
+  EXPECT_LT(Volume(voice), 1.0f) << "and fading";
+  if (spot == "another key") {
+    EXPECT_TRUE(KeyDown(fingerKey)) << "the finger's key stays down";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spots, RandomPlayUnderAFinger, ::testing::Values("statusText", "pianoBtn", "another key"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, ' ');
+                           return name;
+                         });
 
 TEST_F(RandomPlayTest, LeavingKeepsTheLastNoteAndTheTimer) {
   Platform::Random predict = host().random();

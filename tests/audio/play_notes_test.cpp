@@ -13,17 +13,21 @@ class VoicesTest : public TuneletTest {
   Audio::PlayNotes& notes() { return *refs.playNotes; }
 };
 
-TEST_F(VoicesTest, EveryPressMakesANewVoiceAndAReleaseFadesOnlyTheNewest) {
+TEST_F(VoicesTest, EveryPressMakesANewVoiceAndEachReleaseFadesTheNewestNotYetFading) {
   for (int i = 0; i < 3; ++i) notes().PlayNote("C");
   auto voices = Voices("C");
   ASSERT_EQ(voices.size(), 3u);
   for (auto* v : voices) EXPECT_TRUE(v->audioSource->playing());
   notes().ReleaseNote("C", 1.5f);
-  notes().ReleaseNote("C", 1.5f);  // a second release finds the same, newest voice
+  notes().ReleaseNote("C", 1.5f);  // a second release takes the next voice, not the one already fading
   StepSeconds(0.75);
   EXPECT_FLOAT_EQ(Volume(voices[0]), 1.0f);
-  EXPECT_FLOAT_EQ(Volume(voices[1]), 1.0f);
+  EXPECT_FLOAT_EQ(Volume(voices[1]), 0.5f);
   EXPECT_FLOAT_EQ(Volume(voices[2]), 0.5f);
+  notes().ReleaseNote("C", 1.5f);
+  notes().ReleaseNote("C", 0.1f);  // every voice fades already: nothing left to take
+  StepSeconds(0.375);
+  EXPECT_NEAR(Volume(voices[0]), 0.75f, 1e-5);
 }
 
 TEST_F(VoicesTest, OnlyTheEightNoteNamesMakeVoices) {
@@ -95,7 +99,7 @@ TEST_F(VoicesTest, ASecondFadeStartsFromTheVolumeAtThatMoment) {
   Audio::MusicNote* voice = Voices("E").at(0);
   notes().ReleaseNote("E", 2.0f);
   StepSeconds(1.0);  // 0.5 left
-  notes().ReleaseNote("E", 0.5f);
+  voice->ReleaseNote(0.5f);
   Platform::ObjectRef ref = voice->GetObject();
   StepSeconds(0.5);
   EXPECT_FLOAT_EQ(Volume(voice), 0.0f) << "the shorter fade reaches zero first";

@@ -204,5 +204,66 @@ TEST_F(KeyboardTest, AMouseDraggedAcrossKeysReleasesTheOneItLeaves) {
   EXPECT_EQ(Voices().size(), 2u) << "a mouse moving without its button does nothing";
 }
 
+// Two pointers on one key: two voices; each lift fades its own, and the key looks pressed until the last lifts.
+TEST_F(KeyboardTest, EachPointerOnOneKeyHoldsAndReleasesItsOwnVoice) {
+  enum Pointer { kFinger1, kFinger2, kMouse };
+  struct TwoOnOneKey {
+    const char* name;
+    Pointer first, second;  // in the order they come onto the key
+    Pointer firstUp;
+  };
+  const TwoOnOneKey cases[] = {{"two fingers, first lifts first", kFinger1, kFinger2, kFinger1},
+                               {"two fingers, second lifts first", kFinger1, kFinger2, kFinger2},
+                               {"mouse then finger, finger lifts first", kMouse, kFinger1, kFinger1},
+                               {"mouse then finger, button goes up first", kMouse, kFinger1, kMouse}};
+  for (const TwoOnOneKey& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto on = [&](Pointer p) { p == kMouse ? MouseDown("noteG") : Touch(p == kFinger1 ? 1 : 2, "noteG"); };
+    const auto off = [&](Pointer p) { p == kMouse ? MouseUp("noteG") : Lift(p == kFinger1 ? 1 : 2); };
+    on(c.first);
+    Step();
+    on(c.second);
+    Step();
+    const auto voices = Voices("G");
+    ASSERT_EQ(voices.size(), 2u) << "one voice per press";
+    off(c.firstUp);
+    Step(2);
+    EXPECT_EQ(SpriteOf("noteG"), "spNoteGdown") << "the other pointer still holds it";
+    EXPECT_EQ(std::count_if(voices.begin(), voices.end(), [](auto* v) { return Volume(v) < 1.0f; }), 1);
+    off(c.firstUp == c.first ? c.second : c.first);
+    Step(2);
+    EXPECT_EQ(SpriteOf("noteG"), "spNoteG");
+    for (auto* v : voices) EXPECT_LT(Volume(v), 1.0f) << "no voice rings on after both lifts";
+    StepSeconds(1.6);
+    EXPECT_TRUE(Voices().empty());
+  }
+}
+
+// A key already sounding lets go whatever the tune expects: the gate holds back presses and the tune's advance,
+// not the fade of a voice it let start.
+TEST_F(KeyboardTest, ASoundingKeyAlwaysLetsGoButOnlyTheLitKeyAdvancesTheTune) {
+  struct HeldThroughATune {
+    const char* name;
+    int ptr;  // of `tune`, C E G: 0 just chosen, 2 E lit, 3 finished with G expected
+  };
+  for (const HeldThroughATune& c : {HeldThroughATune{"chosen, nothing lit yet", 0},
+                                    HeldThroughATune{"another key lit", 2}, HeldThroughATune{"tune finished", 3}}) {
+    SCOPED_TRACE(c.name);
+    keys().NoteC1Play();
+    Audio::MusicNote* voice = Voices("C").back();
+    PlayTune(tune, c.ptr);
+    keys().NoteC1Release();
+    EXPECT_EQ(SpriteOf("noteC1"), "spNoteC1");
+    EXPECT_FALSE(refs.panelSongs->stepthru) << "a key the gate holds back does not move the tune on";
+    EXPECT_EQ(refs.panelSongs->SongPlayptr, c.ptr);
+    keys().NoteC1Release();  // a second release, with nothing held, is held back as before
+    EXPECT_FALSE(refs.panelSongs->stepthru);
+    Step();
+    EXPECT_LT(Volume(voice), 1.0f) << "its voice fades";
+    refs.panelSongs->songPlayStatus = Status::stopped;
+    StepSeconds(1.6);
+  }
+}
+
 }  // namespace
 }  // namespace Quillmark::Tunelet::Testing
