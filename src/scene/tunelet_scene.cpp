@@ -378,7 +378,9 @@ SceneRefs BuildScene(Host& host) {
       events.onExit.push_back(bind(fields.onExit));
       events.onDown.push_back(bind(fields.onDown));
       events.onUp.push_back(bind(fields.onUp));
-      computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.onDown), bind(fields.onUp));
+      // A computer key is let go through the release itself: a pointer's up is ignored while a finger is on the
+      // screen, and a key pressed before the finger came would then stay down.
+      computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.onDown), bind(fields.release));
       panelNotes.*fields.object = key;
     }
 

@@ -300,8 +300,12 @@ TEST_F(WindowInputTest, ComputerKeysPlayThroughTheScenesBindingsOncePerPress) {
       {{KeyDown(SDLK_k)}, Set{"noteC2"}, VoiceSet{"C~", "E~", "G~", "C2"}},
       {{WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~"}},
       {{KeyUp(SDLK_k)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~"}},
+      // Let go while a finger is on the screen: the key still comes up, and the finger's own key plays on.
+      {{KeyDown(SDLK_f), FingerDown(5, 0)}, Set{"noteF", "noteC1"}, VoiceSet{"C~", "E~", "G~", "C2~", "F", "C"}},
+      {{KeyUp(SDLK_f)}, Set{"noteC1"}, VoiceSet{"C~", "E~", "G~", "C2~", "F~", "C"}},
+      {{FingerUp(5, 0)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~", "F~", "C~"}},
       // Keys off the home row play nothing.
-      {{KeyDown(SDLK_l), KeyUp(SDLK_l), KeyDown(SDLK_q)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~"}},
+      {{KeyDown(SDLK_l), KeyUp(SDLK_l), KeyDown(SDLK_q)}, Set{}, VoiceSet{"C~", "E~", "G~", "C2~", "F~", "C~"}},
   });
 }
 
