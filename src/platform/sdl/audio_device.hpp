@@ -22,7 +22,6 @@ class AudioDevice {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  bool open() const { return device_ != 0; }
   // An SDL_AUDIODEVICEREMOVED event: ours gone means reopening on whatever device is there now.
   void OnDeviceRemoved(SDL_AudioDeviceID which);
   // Without a device: renders `seconds` of mix on this thread and drops it.
@@ -30,7 +29,6 @@ class AudioDevice {
   // The app rests, or a sound is queued after a rest; what happens is the AudioRest chosen.
   void Rest();
   void Wake();
-  bool resting() const { return resting_; }
 
  private:
   bool Open(bool reportFailure);
