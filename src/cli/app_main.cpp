@@ -396,6 +396,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.recordAudio = options.audioOut.has_value();
   run.width = options.width;
   run.height = options.height;
+  run.ads = options.ads;
   run.screenshot = programs.screenshot;
   run.settingsFile = options.settingsFile;
   if (options.inspect) return RunInspection(run, options.script ? &script : nullptr, *options.inspect, out, err);

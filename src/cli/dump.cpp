@@ -98,7 +98,7 @@ std::string ObjectPath(const Object& object) {
 }
 
 void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
-               const Platform::LayoutTransform& layout) {
+               const Platform::ScreenFrame& frame, const Platform::AdsView& ads) {
   Platform::Host& host = headless.host();
   JsonWriter w(out, kBreakDepth);
   w.BeginObject();
@@ -136,6 +136,34 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
   w.Key("current").StringOrNull(Data::SongsData::CurrentSongName());
   w.EndObject();
 
+  const auto rect = [&w](const Platform::Rect& r) {
+    w.BeginArray().Number(r.x).Number(r.y).Number(r.w).Number(r.h).EndArray();
+  };
+  w.Key("screen").BeginObject();
+  w.Key("size").BeginArray().Number(frame.window.x).Number(frame.window.y).EndArray();
+  w.Key("surface").BeginArray().Number(frame.layout.surface.x).Number(frame.layout.surface.y).EndArray();
+  w.Key("play");
+  rect(frame.layout.ToWindow(host.scene().SurfaceRect()));
+  w.Key("bannerStrip");
+  if (ads.on)
+    rect(frame.bannerStrip);
+  else
+    w.Null();
+  w.Key("banner").Bool(ads.on && ads.banner);
+  w.Key("interstitial");
+  if (ads.on && ads.interstitial) {
+    w.BeginObject();
+    w.Key("rect");
+    rect(frame.interstitial);
+    w.Key("close");
+    rect(frame.closeButton);
+    w.EndObject();
+  } else {
+    w.Null();
+  }
+  w.EndObject();
+
+  const Platform::LayoutTransform& layout = frame.layout;
   w.Key("objects").BeginArray();
   host.scene().ForEachObject([&](Object& o, int) {
     w.BeginObject();
@@ -154,8 +182,8 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
       w.String(text->text);
     else
       w.Null();
-    const Platform::Rect r = layout.ToWindow(o.WorldRect());
-    w.Key("rect").BeginArray().Number(r.x).Number(r.y).Number(r.w).Number(r.h).EndArray();
+    w.Key("rect");
+    rect(layout.ToWindow(o.WorldRect()));
     w.EndObject();
   });
   w.EndArray();

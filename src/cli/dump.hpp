@@ -12,9 +12,10 @@
 
 namespace Quillmark::Tunelet::Cli {
 
-// Object rects are in window pixels: the layout's rects through `layout` (the identity at 1280 x 800).
+// Object rects are in window pixels: the layout's rects through the frame's layout. The screen's parts (the
+// surface, the banner's strip, the full-screen ad) as `frame` and `ads` say, as the window would show them.
 void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
-               const Platform::LayoutTransform& layout = {});
+               const Platform::ScreenFrame& frame, const Platform::AdsView& ads);
 
 // "a/b/c": the object's names from its root down.
 std::string ObjectPath(const Platform::Object& object);

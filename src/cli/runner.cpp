@@ -111,10 +111,29 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
       assets_(options.assets),
       width_(options.width),
       height_(options.height),
+      ads_(options.ads),
       screenshot_(options.screenshot) {
   headless_->RecordAudio(options.recordAudio);
   if (!options.settingsFile.empty()) headless_->UseSettingsFile(options.settingsFile);
+  // The scene is laid out for the window it stands for from the start.
+  headless_->host().scene().SetSurface(Frame().layout.surface);
   refs_ = BuildScene(headless_->host());
+}
+
+Platform::AdsView Runner::Ads() const {
+  const Platform::RecordingAdService& ads = headless_->ads();
+  Platform::AdsView view;
+  view.on = ads_;
+  view.edge = ads.bannerPosition == Platform::BannerPosition::Top ? Platform::BannerEdge::Top
+                                                                  : Platform::BannerEdge::Bottom;
+  view.banner = ads_ && ads.bannerShown;
+  view.interstitial = ads_ && ads.interstitialShown;
+  return view;
+}
+
+Platform::ScreenFrame Runner::Frame() const {
+  const Platform::AdsView ads = Ads();
+  return Platform::ScreenFrame::For(width_, height_, ads.on, ads.edge);
 }
 
 Runner::~Runner() = default;
@@ -131,6 +150,10 @@ void Runner::RunFrames(int64_t frames) {
 }
 
 void Runner::Queue(InputEvent e) {
+  // The headless full-screen ad takes no input of its own: the next touch, click or key sends it away.
+  using Kind = InputEvent::Kind;
+  if (e.kind == Kind::MouseDown || e.kind == Kind::TouchBegin || e.kind == Kind::KeyDown)
+    headless_->ads().CloseInterstitial();
   headless_->host().QueueEvent(std::move(e));
   queued_ = true;
 }
@@ -253,12 +276,12 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
     }
     case K::Dump: {
       if (cmd.args.empty()) {
-        WriteDump(out_, *headless_, refs_, Platform::LayoutTransform::Fit(width_, height_));
+        WriteDump(out_, *headless_, refs_, Frame(), Ads());
         out_.flush();
         return kExitOk;
       }
       std::ostringstream text;
-      WriteDump(text, *headless_, refs_, Platform::LayoutTransform::Fit(width_, height_));
+      WriteDump(text, *headless_, refs_, Frame(), Ads());
       std::ofstream file(cmd.args[0], std::ios::binary | std::ios::trunc);
       file << text.str();
       file.close();
@@ -290,7 +313,7 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
     }
     case K::Screenshot: {
       std::string error = "this build has no drawing (configured without the window)";
-      if (!screenshot_ || !screenshot_(scene, assets_, width_, height_, cmd.args[0], &error))
+      if (!screenshot_ || !screenshot_(scene, assets_, width_, height_, Ads(), cmd.args[0], &error))
         return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "': " + error});
       return kExitOk;
     }

@@ -12,14 +12,16 @@
 
 #include "cli/script.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "platform/layout.hpp"
 #include "scene/tunelet_scene.hpp"
 
 namespace Quillmark::Tunelet::Cli {
 
 // Draws `scene` at `width` x `height` window pixels into a PNG file; false with `error` set when it cannot. The
 // program supplies it when it has the drawing library, so the headless run itself needs no window system.
-using ScreenshotFn = std::function<bool(const Platform::Scene& scene, const std::filesystem::path& assets,
-                                        int width, int height, const std::string& file, std::string* error)>;
+using ScreenshotFn =
+    std::function<bool(const Platform::Scene& scene, const std::filesystem::path& assets, int width, int height,
+                       const Platform::AdsView& ads, const std::string& file, std::string* error)>;
 
 struct RunOptions {
   std::filesystem::path assets;
@@ -27,6 +29,7 @@ struct RunOptions {
   double frameSeconds = 1.0 / 60;
   bool recordAudio = false;
   int width = 1280, height = 800;      // window pixels of screenshots and of the dump's rects
+  bool ads = true;                     // false: no banner strip kept, no ad drawn (as the window's --no-ads)
   ScreenshotFn screenshot;             // empty: `screenshot` says this build cannot draw
   std::filesystem::path settingsFile;  // empty: the settings live in memory for the run
 };
@@ -64,6 +67,9 @@ class Runner {
   void RunFrames(int64_t frames);
 
   bool quit() const;
+  // The window this run stands for: its parts, and what of the ads shows now.
+  Platform::ScreenFrame Frame() const;
+  Platform::AdsView Ads() const;
   Platform::HeadlessHost& headless() { return *headless_; }
   const SceneRefs& refs() const { return refs_; }
 
@@ -78,6 +84,7 @@ class Runner {
   std::ostream& err_;
   std::filesystem::path assets_;
   int width_, height_;
+  bool ads_;
   ScreenshotFn screenshot_;
   bool queued_ = false;      // events wait for the next frame
   size_t callsChecked_ = 0;  // expect-call looks at the calls from here on: those after its last match

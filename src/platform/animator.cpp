@@ -70,7 +70,7 @@ Pose Animator::DrawnPose(double time) const {
 
 Rect DrawnRect(const Object& object, double time) {
   const Object* parent = object.parent();
-  const Rect outer = parent ? DrawnRect(*parent, time) : Rect{0, 0, kReferenceWidth, kReferenceHeight};
+  const Rect outer = parent ? DrawnRect(*parent, time) : object.scene().SurfaceRect();
   const Animator* animator = object.GetComponent<Animator>();
   return (animator ? animator->DrawnPose(time).placement : object.rect).Resolve(outer);
 }

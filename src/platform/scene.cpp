@@ -120,7 +120,7 @@ Component& Object::Adopt(std::unique_ptr<Component> component) {
 
 Rect Object::WorldRect() const {
   const Object* p = parent();
-  const Rect parentRect = p ? p->WorldRect() : Rect{0, 0, kReferenceWidth, kReferenceHeight};
+  const Rect parentRect = p ? p->WorldRect() : scene().SurfaceRect();
   return rect.Resolve(parentRect);
 }
 

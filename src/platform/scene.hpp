@@ -191,6 +191,12 @@ class Scene {
   Host& host() const { return *host_; }
   uint32_t sceneId() const { return sceneId_; }
 
+  // The size of the play surface in layout pixels: the rectangle root objects are placed in. A backend sets it
+  // from its window's shape (layout.hpp), so anchored placements follow the screen; it survives Load.
+  Vec2 surface() const { return surface_; }
+  Rect SurfaceRect() const { return {0, 0, surface_.x, surface_.y}; }
+  void SetSurface(Vec2 size) { surface_ = size; }
+
   Object& CreateObject(std::string name, Object* parent = nullptr);
   Object& CreateFrom(const Template& t, Object* parent) { return t.CreateFrom(*this, parent); }
   // Queues the destruction of `object` and its subtree: carried out at the end of this frame, or at the end of
@@ -252,6 +258,7 @@ class Scene {
   int buildDepth_ = 0;
   bool startsPending_ = false;  // a component may be waiting for its scene-start step
   Scheduler scheduler_;
+  Vec2 surface_{kReferenceWidth, kReferenceHeight};
 };
 
 template <class T, class... Args>

@@ -50,17 +50,25 @@ void RecordingAppServices::KeepScreenAwake() {
 }
 
 void RecordingAdService::ShowBanner(BannerPosition position, BannerSize) {
+  bannerShown = true;
+  bannerPosition = position;
   log_.Record("ads", "ShowBanner", {position == BannerPosition::Top ? "top" : "bottom", "adaptive"});
 }
 
-void RecordingAdService::HideBanner() { log_.Record("ads", "HideBanner"); }
+void RecordingAdService::HideBanner() {
+  bannerShown = false;
+  log_.Record("ads", "HideBanner");
+}
 
 bool RecordingAdService::IsInterstitialReady() {
   log_.Record("ads", "IsInterstitialReady", {interstitialReady ? "true" : "false"});
   return interstitialReady;
 }
 
-void RecordingAdService::ShowInterstitial() { log_.Record("ads", "ShowInterstitial"); }
+void RecordingAdService::ShowInterstitial() {
+  interstitialShown = true;
+  log_.Record("ads", "ShowInterstitial");
+}
 void RecordingAdService::GrantConsent() {
   consent = true;
   log_.Record("ads", "GrantConsent");

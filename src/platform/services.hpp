@@ -178,6 +178,12 @@ class RecordingAdService final : public AdService {
   bool interstitialReady = true;
   // Whether data-privacy consent was last granted (nullopt: never asked).
   std::optional<bool> consent;
+  // What a viewer would see: the banner (and where), and the full-screen ad from its showing until
+  // CloseInterstitial. The headless ad is drawn and reported but takes no input.
+  bool bannerShown = false;
+  BannerPosition bannerPosition = BannerPosition::Bottom;
+  bool interstitialShown = false;
+  void CloseInterstitial() { interstitialShown = false; }
 
  private:
   CallLog& log_;

@@ -32,6 +32,9 @@ class Graphic : public Component {
 class Image : public Graphic {
  public:
   SpriteRef sprite;
+  // Drawn at the picture's own aspect, as large as fits and centred in the rect (which still takes the pointer);
+  // otherwise the picture is stretched over the rect.
+  bool preserveAspect = false;
   std::string SpriteName() const { return sprite ? sprite->name : std::string(); }
 };
 
@@ -40,6 +43,8 @@ class Text : public Graphic {
   Text() { takesPointer = false; }
   std::string text;
   float fontSize = 32;
+  // Broken into centred lines at the rect's width, in the one font size; otherwise one line, shrunk to fit.
+  bool wrap = false;
 };
 
 // Button state tinting, read and assigned whole.

@@ -18,6 +18,7 @@
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/ui.hpp"
+#include "scene/screen_layout.hpp"
 #include "scene/song_panel.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_info.hpp"
@@ -54,6 +55,13 @@ class SpriteMaker {
   ResourceStore& store_;
 };
 
+// A picture the assets may have; none: an invisible one, so a build without it just shows nothing there.
+SpriteRef OptionalSprite(ResourceStore& store, const std::string& path) {
+  if (SpriteRef s = store.LoadSprite(path)) return s;
+  const auto slash = path.rfind('/');
+  return std::make_shared<Sprite>(Sprite{path.substr(slash + 1), "", {1, 1, 1, 0}});
+}
+
 Object& Box(Scene& scene, const std::string& name, Object* parent, float x, float y, float w, float h) {
   Object& o = scene.CreateObject(name, parent);
   o.rect = Placement::Box(x, y, w, h);
@@ -77,15 +85,24 @@ constexpr Color kButtonSel{0.45f, 0.75f, 0.35f, 1};
 constexpr Color kPanelCard{0.97f, 0.95f, 1.0f, 1};
 constexpr Color kInk{0.15f, 0.18f, 0.32f, 1};
 constexpr Color kSoftInk{0.3f, 0.33f, 0.45f, 1};
+constexpr Color kLabelInk{0.149f, 0.165f, 0.251f, 1};  // #262a40, on the cards' light strips
 
-// The panels over the play surface cover everything below the mode bar, which stays in reach.
+// The panels over the play surface cover everything below the mode bar, which stays in reach, on a surface of any
+// shape: they are anchored to its sides, their contents to its middle.
 constexpr float kPanelTop = 110;
-constexpr float kPanelHeight = kReferenceHeight - kPanelTop;
+constexpr Placement kPanelIn{{0, 0}, {1, 1}, {0, kPanelTop}, {0, 0}};
+constexpr Placement kPanelOut{{0, 1}, {1, 2}, {0, 0}, {0, -kPanelTop}};  // just below the surface
+
+// A box of `w` x `h` whose left edge is `dx` from the middle of the parent, `y` from its top.
+Placement Middle(float dx, float y, float w, float h) { return {{0.5f, 0}, {0.5f, 0}, {dx, y}, {dx + w, y + h}}; }
+// A band `y` from the parent's top, `h` high, `inset` in from both sides.
+Placement Across(float y, float h, float inset) { return {{0, 0}, {1, 0}, {inset, y}, {-inset, y + h}}; }
 
 // A button of the panels: a picture that takes the click and, under it, what it does in words.
-Button& PanelButton(Scene& scene, const std::string& name, Object* parent, Rect box, SpriteRef picture,
+Button& PanelButton(Scene& scene, const std::string& name, Object* parent, Placement box, SpriteRef picture,
                     const std::string& caption) {
-  Object& b = Box(scene, name, parent, box.x, box.y, box.w, box.h);
+  Object& b = scene.CreateObject(name, parent);
+  b.rect = box;
   b.AddComponent<Image>().sprite = std::move(picture);
   Button& button = b.AddComponent<Button>();
   if (!caption.empty()) {
@@ -96,23 +113,24 @@ Button& PanelButton(Scene& scene, const std::string& name, Object* parent, Rect 
   return button;
 }
 
-Text& Line(Scene& scene, const std::string& name, Object* parent, const std::string& text, float size, Rect box,
-           Color color) {
+Text& Line(Scene& scene, const std::string& name, Object* parent, const std::string& text, float size,
+           Placement box, Color color) {
   Text& t = Label(scene, name, parent, text, size);
   t.color = color;
-  t.GetObject().rect = Placement::Box(box.x, box.y, box.w, box.h);
+  t.GetObject().rect = box;
   return t;
 }
 
 // The information panel: in, it fills the play surface; out, it waits just below it, transparent, so nothing of
 // it shows in the margins a wide or tall window leaves.
 UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite) {
-  Object& panel = Box(scene, "panelInfo", canvas, 0, kPanelTop, kReferenceWidth, kPanelHeight);
+  Object& panel = scene.CreateObject("panelInfo", canvas);
+  panel.rect = kPanelIn;
   panel.AddComponent<Image>().sprite = sprite("spInfoPanel", kPanelCard);
   auto& info = panel.AddComponent<UI::PanelInfo>();
   auto& slide = panel.AddComponent<Animator>();
-  slide.AddState({"in", {Placement::Box(0, kPanelTop, kReferenceWidth, kPanelHeight), 1}, 0.3});
-  slide.AddState({"out", {Placement::Box(0, kReferenceHeight, kReferenceWidth, kPanelHeight), 0}, 0.3});
+  slide.AddState({"in", {kPanelIn, 1}, 0.3});
+  slide.AddState({"out", {kPanelOut, 0}, 0.3});
   slide.EnterWhen("in", {{"SlideIn", true}, {"SlideOut", false}});
   slide.EnterWhen("out", {{"SlideIn", false}, {"SlideOut", true}});
   slide.SetFlag("SlideIn", false);
@@ -120,17 +138,17 @@ UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& s
   slide.Rest("out");
   info.animator = slide;
 
-  Line(scene, "forGrownUps", &panel, "For grown-ups", 30, {240, 36, 800, 44}, kSoftInk);
-  info.textTitle = Line(scene, "textTitle", &panel, "Version ", 54, {140, 86, 1000, 72}, kInk);
+  Line(scene, "forGrownUps", &panel, "For grown-ups", 30, Across(36, 44, 40), kSoftInk);
+  info.textTitle = Line(scene, "textTitle", &panel, "Version ", 54, Across(86, 72, 40), kInk);
 
   const Ref<UI::PanelInfo> target = info;
-  Button& privacy =
-      PanelButton(scene, "privacyBtn", &panel, {330, 220, 240, 240}, sprite("spPrivacyBtn", kButton), "Privacy");
+  Button& privacy = PanelButton(scene, "privacyBtn", &panel, Middle(-310, 220, 240, 240),
+                                sprite("spPrivacyBtn", kButton), "Privacy");
   privacy.onClick.push_back([target] {
     if (auto* p = target.get()) p->ShowPrivacy();
   });
-  Button& exit = PanelButton(scene, "exitInfoBtn", &panel, {710, 220, 240, 240}, sprite("spExitInfoBtn", kButton),
-                             "Back to play");
+  Button& exit = PanelButton(scene, "exitInfoBtn", &panel, Middle(70, 220, 240, 240),
+                             sprite("spExitInfoBtn", kButton), "Back to play");
   exit.onClick.push_back([target] {
     if (auto* p = target.get()) p->Exit();
   });
@@ -140,7 +158,8 @@ UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& s
 // The privacy panel: the personal-ads switch, the analytics opt-out and the policy, each with what it does in
 // plain words, and a close button. Hidden by its own scene-start step until opened.
 PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite, const std::string& page) {
-  Object& panel = Box(scene, "panelPrivacy", canvas, 0, kPanelTop, kReferenceWidth, kPanelHeight);
+  Object& panel = scene.CreateObject("panelPrivacy", canvas);
+  panel.rect = kPanelIn;
   panel.AddComponent<Image>().sprite = sprite("spPrivacyPanel", kPanelCard);
   auto& privacy = panel.AddComponent<PanelPrivacy>();
   auto& settings = panel.AddComponent<PanelPrivacySettings>();
@@ -152,7 +171,7 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
   privacy.spPersonalAdsOn = sprite("spPersonalAdsOn", kButtonSel);
   privacy.spPersonalADSOff = sprite("spPersonalADSOff", {0.7f, 0.7f, 0.72f, 1});
 
-  Line(scene, "privacyTitle", &panel, "Privacy", 54, {240, 24, 800, 72}, kInk);
+  Line(scene, "privacyTitle", &panel, "Privacy", 54, Across(24, 72, 160), kInk);
   const Ref<PanelPrivacy> target = privacy;
   const auto bind = [target](void (PanelPrivacy::*op)()) {
     return [target, op] {
@@ -160,8 +179,8 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
     };
   };
 
-  // One row each: the control on the left, what it does on the right.
-  constexpr float kControlX = 110, kControlW = 260, kTextX = 420, kTextW = 760;
+  // One row each: the control on the left, what it does on the right, its lines as wide as the surface allows.
+  constexpr float kControlX = 40, kControlW = 260, kTextX = 340, kTextInset = 40;
   struct Row {
     float y;
     const char* name;  // of its two lines, told apart so every object has its own path
@@ -177,8 +196,11 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
   };
   for (const Row& row : rows) {
     const std::string name = row.name;
-    Line(scene, name + "Heading", &panel, row.heading, 40, {kTextX, row.y + 14, kTextW, 52}, kInk);
-    Line(scene, name + "Explanation", &panel, row.explanation, 26, {kTextX, row.y + 70, kTextW, 40}, kSoftInk);
+    const auto text = [&](float y, float h) {
+      return Placement{{0, 0}, {1, 0}, {kTextX, y}, {-kTextInset, y + h}};
+    };
+    Line(scene, name + "Heading", &panel, row.heading, 40, text(row.y + 8, 52), kInk);
+    Line(scene, name + "Explanation", &panel, row.explanation, 26, text(row.y + 60, 70), kSoftInk).wrap = true;
   }
 
   Object& toggle = Box(scene, "TargetADSToggle", &panel, kControlX, rows[0].y, kControlW, 130);
@@ -201,7 +223,8 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
     if (auto* l = link.get()) l->FireLink();
   });
 
-  Object& close = Box(scene, "closePrivacyBtn", &panel, kReferenceWidth - 130, 20, 100, 100);
+  Object& close = scene.CreateObject("closePrivacyBtn", &panel);
+  close.rect = {{1, 0}, {1, 0}, {-130, 20}, {-30, 120}};
   close.AddComponent<Image>().sprite = sprite("spCloseButton", {0.95f, 0.4f, 0.4f, 1});
   close.AddComponent<Button>().onClick.push_back(bind(&PanelPrivacy::Close));
   return privacy;
@@ -276,8 +299,12 @@ SceneRefs BuildScene(Host& host) {
     playNotes.notesContainer = notesContainer;
     playNotes.musicNotePrefab = store.LoadTemplate(kVoiceTemplatePath);
 
+    // Where everything goes is the screen layout's to say (screen_layout.hpp): the boxes here are placeholders.
+    auto& screen = scene.CreateObject("screenLayout").AddComponent<ScreenLayout>();
+
     // Mode bar across the top.
     Object& top = Box(scene, "topPanel", canvas, 0, 0, kReferenceWidth, 110);
+    screen.topBar = top;
     top.AddComponent<Image>().sprite = sprite("spTopPanel", {0.55f, 0.8f, 0.95f, 1});
     auto& topPanel = top.AddComponent<UI::TopPanel>();
     struct ModeLook {
@@ -292,6 +319,7 @@ SceneRefs BuildScene(Host& host) {
       b.AddComponent<Image>().sprite = sprite(modes[i].sprite, kButton);
       b.AddComponent<Button>();
       modeButtons[i] = &b;
+      screen.modeButtons[static_cast<size_t>(i)] = b;
     }
     using ModeTap = void (UI::TopPanel::*)();
     const ModeTap taps[3] = {&UI::TopPanel::TapButtonFreestyle, &UI::TopPanel::TapButtonSongPlay,
@@ -312,6 +340,7 @@ SceneRefs BuildScene(Host& host) {
     // The grown-ups' button comes after the modes, in their size and look.
     Object& infoButton = Box(scene, "infoBtn", &top, 350, 10, 96, 90);
     infoButton.AddComponent<Image>().sprite = sprite("spInfoBtn", kButton);
+    screen.modeButtons[3] = infoButton;
     infoButton.AddComponent<Button>().onClick.push_back([top = Ref<UI::TopPanel>(topPanel)] {
       if (auto* t = top.get()) t->TapInfoPanel();
     });
@@ -320,9 +349,13 @@ SceneRefs BuildScene(Host& host) {
     statusLabel.fontSize = 44;
     statusLabel.color = {0.1f, 0.15f, 0.3f, 1};
     topPanel.statusText = statusLabel;
+    screen.status = status;
 
     // Instrument panel: two rows of eight.
     Object& instruments = Box(scene, "instrumentsPanel", canvas, 0, 120, kReferenceWidth, 220);
+    screen.instruments = instruments;
+    // A tray under the buttons: the room around them reads as part of the panel, and a tap there reaches nothing.
+    instruments.AddComponent<Image>().sprite = sprite("spInstrumentsPanel", {0.9f, 0.94f, 0.99f, 1});
     auto& instrumentsPanel = instruments.AddComponent<UI::InstrumentsPanel>();
     for (size_t i = 0; i < std::size(UI::InstrumentsPanel::kRows); ++i) {
       const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
@@ -330,15 +363,20 @@ SceneRefs BuildScene(Host& host) {
       const float x = 20.0f + static_cast<float>(i % 8) * 155.0f;
       const float y = 10.0f + static_cast<float>(i / 8) * 105.0f;
       Object& b = Box(scene, stem + "Btn", &instruments, x, y, 145, 95);
+      screen.instrumentButtons[i] = b;
       SpriteRef normal = sprite("sp_" + stem, kButton);
       SpriteRef selected = sprite("sp_" + stem + "Sel", kButtonSel);
-      b.AddComponent<Image>().sprite = normal;
+      Image& card = b.AddComponent<Image>();
+      card.sprite = normal;
+      card.preserveAspect = true;  // in the compact strip the button is a little taller than its card
       Button& button = b.AddComponent<Button>();
       ColorSet colors = button.colorSet();
       colors.normal.a = 0.9f;  // the panel makes them opaque when it draws the selection
       button.SetColorSet(colors);
-      // The name sits in a strip along the bottom, under the picture.
-      Label(scene, "label", &b, row.label, 21).GetObject().rect = {{0, 1}, {1, 1}, {4, -29}, {-4, -3}};
+      // The name sits in the card's plain strip along the bottom, under the picture.
+      Text& name = Label(scene, "label", &b, row.label, 22);
+      name.color = kLabelInk;
+      name.GetObject().rect = {{0, 0.72f}, {1, 1}, {6, 0}, {-6, -3}};
       instrumentsPanel.*row.button = b;
       instrumentsPanel.*row.normal = normal;
       instrumentsPanel.*row.selected = selected;
@@ -351,11 +389,16 @@ SceneRefs BuildScene(Host& host) {
     // Song panel: hidden until Learn A Tune.
     Object& songs = Box(scene, "panelSongs", canvas, 0, 120, kReferenceWidth, 220);
     auto& panelSongs = songs.AddComponent<UI::PanelSongs>();
-    BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), sprite("spSongButton", kButton));
+    BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), sprite("spSongButton", kButton),
+                   [&](const std::string& tune) { return OptionalSprite(store, "sprites/tunes/" + tune); });
     songs.SetShown(false);
+    screen.songs = songs;
+    for (size_t i = 0; i < screen.tuneButtons.size() && i < songs.ChildCount(); ++i)
+      screen.tuneButtons[i] = songs.Child(i);
 
     // Keyboard: eight keys with gaps between them.
     Object& keyboard = Box(scene, "panelNotes", canvas, 0, 350, kReferenceWidth, 450);
+    screen.keyboard = keyboard;
     auto& panelNotes = keyboard.AddComponent<UI::PanelNotes>();
     const Ref<UI::PanelNotes> keysRef = panelNotes;
     auto bind = [keysRef](UI::PanelNotes::KeyOp op) {
@@ -373,6 +416,14 @@ SceneRefs BuildScene(Host& host) {
       panelNotes.*fields.down = sprite("spNote" + stem + "down", kKeyDown);
       panelNotes.*fields.hilite = sprite("spNoteHilite" + stem, kKeyHilite);
       key.AddComponent<Image>().sprite = panelNotes.*fields.normal;
+      screen.keys[i] = key;
+      // The key's letter and note, at their own shape over the stretched key; the key takes the pointer.
+      Object& face = scene.CreateObject("face", &key);
+      face.rect = {{0.06f, 0.58f}, {0.94f, 0.97f}, {0, 0}, {0, 0}};
+      Image& faceImage = face.AddComponent<Image>();
+      faceImage.sprite = OptionalSprite(store, "sprites/spNoteFace" + stem);
+      faceImage.preserveAspect = true;
+      faceImage.takesPointer = false;
       auto& events = key.AddComponent<PointerEvents>();
       events.onEnter.push_back(bind(fields.onEnter));
       events.onExit.push_back(bind(fields.onExit));
@@ -430,6 +481,9 @@ SceneRefs BuildScene(Host& host) {
     refs.platformHelper = platformHelper;
   });
   InstallGrownUpGate(host);
+  // The screen's parts stand where the surface's shape puts them before the first frame draws.
+  for (Object* root : host.scene().Roots())
+    if (auto* layout = root->GetComponent<ScreenLayout>()) layout->Apply();
   return refs;
 }
 

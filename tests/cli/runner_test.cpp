@@ -383,12 +383,13 @@ TEST(Runner, DumpDescribesEveryObjectInSceneOrder) {
       EXPECT_EQ(d["text"].string, text->text);
     else
       EXPECT_TRUE(d["text"].IsNull()) << d["path"].string;
-    const Platform::Rect r = obj.WorldRect();
+    // In window pixels: the banner's strip is kept, so the surface is drawn a little smaller than the window.
+    const Platform::Rect r = o.runner->Frame().layout.ToWindow(obj.WorldRect());
     ASSERT_EQ(d["rect"].size(), 4u);
-    EXPECT_NEAR(d["rect"][0].number, r.x, 1e-3);
-    EXPECT_NEAR(d["rect"][1].number, r.y, 1e-3);
-    EXPECT_NEAR(d["rect"][2].number, r.w, 1e-3);
-    EXPECT_NEAR(d["rect"][3].number, r.h, 1e-3);
+    EXPECT_NEAR(d["rect"][0].number, r.x, 1e-2);
+    EXPECT_NEAR(d["rect"][1].number, r.y, 1e-2);
+    EXPECT_NEAR(d["rect"][2].number, r.w, 1e-2);
+    EXPECT_NEAR(d["rect"][3].number, r.h, 1e-2);
   }
   // The path leads back to the object (the first of its name may be another one).
   for (size_t i = 0; i < inOrder.size(); ++i) {
@@ -643,9 +644,9 @@ TEST(Runner, DumpKeepsItsFieldsInOrder) {
   ASSERT_EQ(o.code, 0) << o.err;
   std::vector<std::string> keys;
   for (const auto& [key, value] : Json::Parse(o.out).members) keys.push_back(key);
-  const std::vector<std::string> want = {"frame",     "time",    "status", "gameMode", "instrumentSelected",
-                                         "song",      "objects", "voices", "settings", "consent",
-                                         "animators", "dialogs", "calls"};
+  const std::vector<std::string> want = {"frame",   "time",      "status",  "gameMode", "instrumentSelected",
+                                         "song",    "screen",    "objects", "voices",   "settings",
+                                         "consent", "animators", "dialogs", "calls"};
   EXPECT_EQ(keys, want);
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace Quillmark::Platform {
 namespace {
 
@@ -18,20 +22,40 @@ constexpr WindowCase kWindows[] = {
     {1280, 800, 0, 80}, {800, 480, 48, 0},  {3840, 2160, 0, 160},
 };
 
-TEST(LayoutTransform, TheWholeLayoutFitsTheFreePartOfTheWindowAndFillsOneSide) {
+TEST(LayoutTransform, TheSurfaceFillsTheFreePartOfTheWindowUpToTheWidestShape) {
   for (const WindowCase& c : kWindows) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " top " + std::to_string(c.reservedTop) +
                  " bottom " + std::to_string(c.reservedBottom));
     const LayoutTransform t = LayoutTransform::Fit(c.w, c.h, c.reservedTop, c.reservedBottom);
-    const Rect all = t.ToWindow({0, 0, kReferenceWidth, kReferenceHeight});
+    const float freeH = static_cast<float>(c.h - c.reservedTop - c.reservedBottom);
+    const Rect all = t.ToWindow({0, 0, t.surface.x, t.surface.y});
+    EXPECT_FLOAT_EQ(std::min(t.surface.x, t.surface.y), LayoutTransform::kShortSide);
     EXPECT_GE(all.x, -0.5f);
     EXPECT_GE(all.y, c.reservedTop - 0.5f);
     EXPECT_LE(all.x + all.w, c.w + 0.5f);
     EXPECT_LE(all.y + all.h, c.h - c.reservedBottom + 0.5f);
-    // Uniform fit: one of the two directions is used up entirely.
-    const bool fillsWidth = std::abs(all.w - static_cast<float>(c.w)) < 1;
-    const bool fillsHeight = std::abs(all.h - static_cast<float>(c.h - c.reservedTop - c.reservedBottom)) < 1;
-    EXPECT_TRUE(fillsWidth || fillsHeight);
+    // Up to 2.25:1 nothing is left over but the rounding to whole layout pixels.
+    const float aspect = std::max(c.w / freeH, freeH / c.w);
+    if (aspect <= LayoutTransform::kMaxAspect) {
+      EXPECT_NEAR(all.w, c.w, t.scale + 0.5f);
+      EXPECT_NEAR(all.h, freeH, t.scale + 0.5f);
+    }
+  }
+}
+
+TEST(ScreenFrame, TheBannerStripIsKeptOnlyWithAdsAndTheAdKeepsItsShape) {
+  for (const WindowCase& c : kWindows) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const ScreenFrame off = ScreenFrame::For(c.w, c.h, false);
+    EXPECT_EQ(off.bannerStrip.w, 0);
+    EXPECT_EQ(off.layout, LayoutTransform::Fit(c.w, c.h));
+    const ScreenFrame on = ScreenFrame::For(c.w, c.h, true);
+    EXPECT_EQ(on.bannerStrip.y + on.bannerStrip.h, c.h);
+    EXPECT_EQ(on.layout, LayoutTransform::Fit(c.w, c.h, 0, static_cast<int>(on.bannerStrip.h)));
+    EXPECT_NEAR(on.interstitial.w / on.interstitial.h, ScreenFrame::kInterstitialAspect, 0.02);
+    EXPECT_LE(on.interstitial.x + on.interstitial.w, c.w);
+    EXPECT_LE(on.interstitial.y + on.interstitial.h, c.h);
+    EXPECT_TRUE(on.interstitial.w == static_cast<float>(c.w) || on.interstitial.h == static_cast<float>(c.h));
   }
 }
 

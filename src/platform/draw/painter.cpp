@@ -71,16 +71,55 @@ void Painter::DropCaches() {
   texts_.clear();
 }
 
-SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h) {
-  const auto key = std::make_tuple(resourcePath, w, h);
+namespace {
+
+// The root element's own size attributes give way to the wanted pixel size, and the view box is told to stretch:
+// the picture is then rasterised sharp at exactly that size, whatever its own aspect.
+std::string Stretched(const std::string& svg, int w, int h) {
+  const size_t open = svg.find("<svg");
+  const size_t close = open == std::string::npos ? std::string::npos : svg.find('>', open);
+  if (close == std::string::npos) return svg;
+  std::string tag = svg.substr(open, close - open);
+  for (const char* attribute : {" width=", " height=", " preserveAspectRatio="}) {
+    const size_t at = tag.find(attribute);
+    if (at == std::string::npos) continue;
+    const size_t quote = at + std::char_traits<char>::length(attribute);
+    if (quote >= tag.size()) continue;
+    const size_t end = tag.find(tag[quote], quote + 1);
+    if (end == std::string::npos) continue;
+    tag.erase(at, end + 1 - at);
+  }
+  tag += " width='" + std::to_string(w) + "' height='" + std::to_string(h) + "' preserveAspectRatio='none'";
+  return svg.substr(0, open) + tag + svg.substr(close);
+}
+
+}  // namespace
+
+SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, bool keepAspect) {
+  const auto key = std::make_tuple(resourcePath, w, h, keepAspect);
   if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
   SDL_Surface* surface = nullptr;
   std::filesystem::path file = root_ / (resourcePath + ".svg");
   if (IsFile(file)) {
-    if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-      surface = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
+    auto text = svgTexts_.find(resourcePath);
+    if (text == svgTexts_.end()) {
+      std::string contents;
+      if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+        size_t size = 0;
+        if (void* data = SDL_LoadFile_RW(rw, &size, 1)) {
+          contents.assign(static_cast<const char*>(data), size);
+          SDL_free(data);
+        }
+      }
+      text = svgTexts_.emplace(resourcePath, std::move(contents)).first;
     }
+    const std::string svg = keepAspect ? text->second : Stretched(text->second, w, h);
+    if (!svg.empty())
+      if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()))) {
+        // Kept aspect: the surface comes back as large as fits in w x h, at the picture's own shape.
+        surface = IMG_LoadSizedSVG_RW(rw, w, h);
+        SDL_RWclose(rw);
+      }
   } else {
     for (const char* ext : {".png", ".jpg", ".bmp"}) {
       file = root_ / (resourcePath + ext);
@@ -104,7 +143,7 @@ SDL_Texture* Painter::Swatch(Color tint, int w, int h) {
   // A rounded tile, rasterised like the art so its edges are as smooth.
   char name[32];
   std::snprintf(name, sizeof name, "#swatch%08x", Packed(tint));
-  const auto key = std::make_tuple(std::string(name), w, h);
+  const auto key = std::make_tuple(std::string(name), w, h, false);
   if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
   const int radius = std::max(2, std::min(w, h) / 6);
   char svg[512];
@@ -136,38 +175,53 @@ TTF_Font* Painter::Font(int pixelSize) {
   return font;
 }
 
-bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint) {
+bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint, bool keepAspect) {
   if (dst.w <= 0 || dst.h <= 0) return true;
-  SDL_Texture* t = Picture(resourcePath, dst.w, dst.h);
+  SDL_Texture* t = Picture(resourcePath, dst.w, dst.h, keepAspect);
   if (!t) return false;
   SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
   SDL_SetTextureAlphaMod(t, Channel(tint.a));
-  SDL_RenderCopy(renderer_, t, nullptr, &dst);
+  SDL_Rect at = dst;
+  if (keepAspect) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    at = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
+  }
+  SDL_RenderCopy(renderer_, t, nullptr, &at);
   return true;
+}
+
+void Painter::FillRect(const SDL_Rect& dst, Color color) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
+  SDL_RenderFillRect(renderer_, &dst);
 }
 
 void Painter::DrawImage(const Image& image, const SDL_Rect& dst, float opacity) {
   Color color = image.color;
   color.a *= opacity;
-  if (image.sprite && !image.sprite->path.empty() && DrawPicture(image.sprite->path, dst, color)) return;
+  if (image.sprite && !image.sprite->path.empty() &&
+      DrawPicture(image.sprite->path, dst, color, image.preserveAspect))
+    return;
   Color tint = image.sprite ? image.sprite->tint : Color{};
   tint = {tint.r * color.r, tint.g * color.g, tint.b * color.b, tint.a * color.a};
-  if (dst.w <= 0 || dst.h <= 0) return;
+  if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return;  // a see-through stand-in draws nothing, outline included
   if (SDL_Texture* t = Swatch(tint, dst.w, dst.h)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
 }
 
-void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity) {
+void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity,
+                       bool wrap) {
   if (text.empty() || dst.w <= 0 || dst.h <= 0) return;
   int px = std::max(6, static_cast<int>(std::lround(pixelSize)));
   const uint32_t packed = Packed(color);
-  auto key = std::make_tuple(text, px, packed);
+  auto key = std::make_tuple(text, px, packed, wrap ? dst.w : -1);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     TTF_Font* font = Font(px);
     if (!font) return;
     // Shrink until it fits the width: a long status line stays whole on a phone.
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w > dst.w && w > 0) {
+    if (!wrap && TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w > dst.w && w > 0) {
       px = std::max(6, px * dst.w / w);
       font = Font(px);
       if (!font) return;
@@ -178,7 +232,11 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
     }
     const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     TextTexture entry;
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), c)) {
+    if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Surface* s = wrap ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(dst.w))
+                          : TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_LEFT);
+    if (s) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
       entry.w = s->w;
       entry.h = s->h;
@@ -214,7 +272,7 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
     if (const auto* image = dynamic_cast<const Image*>(g))
       DrawImage(*image, dst, opacity);
     else if (const auto* text = dynamic_cast<const Text*>(g))
-      DrawText(text->text, text->fontSize * layout.scale, text->color, dst, opacity);
+      DrawText(text->text, text->fontSize * layout.scale, text->color, dst, opacity, text->wrap);
   }
 }
 
@@ -235,9 +293,11 @@ uint64_t Painter::Signature(const Scene& scene, const LayoutTransform& layout) {
     MixFloat(h, r.h);
     if (const auto* image = dynamic_cast<const Image*>(g)) {
       Mix(h, reinterpret_cast<uintptr_t>(image->sprite.get()));
+      Mix(h, image->preserveAspect);
     } else if (const auto* text = dynamic_cast<const Text*>(g)) {
       Mix(h, std::hash<std::string>{}(text->text));
       MixFloat(h, text->fontSize);
+      Mix(h, text->wrap);
     }
   }
   return h;

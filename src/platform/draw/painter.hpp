@@ -30,10 +30,14 @@ class Painter {
 
   // Clears the whole target, then draws the backdrop and the scene through `layout`.
   void DrawScene(const Scene& scene, const LayoutTransform& layout);
-  // A picture by resource path (without extension) stretched over `dst`; false when there is none.
-  bool DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint = {});
-  // Text centred in `dst`, shrunk to fit its width.
-  void DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity = 1);
+  // A picture by resource path (without extension) stretched over `dst`, or with `keepAspect` as large as fits
+  // and centred in it; false when there is none.
+  bool DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint = {}, bool keepAspect = false);
+  // Text centred in `dst`, shrunk to fit its width; with `wrap`, broken into centred lines at its width instead.
+  void DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity = 1,
+                bool wrap = false);
+  // A plain rectangle in `color`.
+  void FillRect(const SDL_Rect& dst, Color color);
   // Forgets every rasterised picture and text (sizes change with the window).
   void DropCaches();
 
@@ -42,7 +46,7 @@ class Painter {
   static uint64_t Signature(const Scene& scene, const LayoutTransform& layout);
 
  private:
-  SDL_Texture* Picture(const std::string& resourcePath, int w, int h);
+  SDL_Texture* Picture(const std::string& resourcePath, int w, int h, bool keepAspect = false);
   SDL_Texture* Swatch(Color tint, int w, int h);
   TTF_Font* Font(int pixelSize);
   void DrawImage(const Image& image, const SDL_Rect& dst, float opacity);
@@ -51,12 +55,13 @@ class Painter {
   std::filesystem::path root_;
   std::filesystem::path fontFile_;
   bool ttfReady_ = false;
-  std::map<std::tuple<std::string, int, int>, SDL_Texture*> pictures_;  // null: no such picture
+  std::map<std::tuple<std::string, int, int, bool>, SDL_Texture*> pictures_;  // null: no such picture
+  std::map<std::string, std::string> svgTexts_;                               // each picture's file, read once
   struct TextTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
   };
-  std::map<std::tuple<std::string, int, uint32_t>, TextTexture> texts_;
+  std::map<std::tuple<std::string, int, uint32_t, int>, TextTexture> texts_;  // wrap width, or -1
   std::map<int, TTF_Font*> fonts_;
 };
 

@@ -4,11 +4,12 @@
 #include <SDL_image.h>
 
 #include "platform/draw/painter.hpp"
+#include "platform/draw/screen.hpp"
 
 namespace Quillmark::Platform::Draw {
 
 bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot, int width, int height,
-                    const std::string& file, std::string* error) {
+                    const AdsView& ads, const std::string& file, std::string* error) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) {
     *error = SDL_GetError();
@@ -18,7 +19,7 @@ bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot,
   if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
     {
       Painter painter(renderer, assetsRoot);
-      painter.DrawScene(scene, LayoutTransform::Fit(width, height));
+      DrawScreen(painter, scene, ScreenFrame::For(width, height, ads.on, ads.edge), ads);
       SDL_RenderFlush(renderer);
     }
     SDL_DestroyRenderer(renderer);

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/layout.hpp"
 #include "platform/scene.hpp"
 
 namespace Quillmark::Platform::Draw {
 
-// Draws `scene` at `width` x `height` window pixels and writes it to `file` as PNG. False with `error` set when
-// it cannot.
+// Draws `scene` and the ads as `ads` says at `width` x `height` window pixels, as the window would, and writes it
+// to `file` as PNG. False with `error` set when it cannot.
 bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot, int width, int height,
-                    const std::string& file, std::string* error);
+                    const AdsView& ads, const std::string& file, std::string* error);
 
 }  // namespace Quillmark::Platform::Draw

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/draw/painter.hpp"
+#include "platform/draw/screen.hpp"
 
 namespace Quillmark::Platform::Sdl {
 
@@ -30,8 +31,6 @@ std::string KeyName(const SDL_Keysym& keysym) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }
-
-bool Inside(const SDL_Rect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
 }  // namespace
 
@@ -80,8 +79,9 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   ads_.closeButtonHit = [this](const InputEvent& e) {
-    const LayoutTransform t = Layout();
-    return Inside(CloseRect(), t.offsetX + e.position.x * t.scale, t.offsetY + e.position.y * t.scale);
+    const ScreenFrame f = Frame();
+    const Rect r = f.layout.ToWindow({e.position.x, e.position.y, 0, 0});
+    return f.closeButton.Contains({r.x, r.y});
   };
 }
 
@@ -96,24 +96,13 @@ Window::~Window() {
 
 double Window::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(perSecond_); }
 
-LayoutTransform Window::Layout() const {
-  int top = 0, bottom = 0;
-  if (ads_.bannerShown()) (ads_.bannerPosition() == BannerPosition::Top ? top : bottom) = BannerRect().h;
-  return LayoutTransform::Fit(width_, height_, top, bottom);
+ScreenFrame Window::Frame() const {
+  // The banner's strip is kept from the start while ads are on, so nothing moves when the banner comes.
+  return ScreenFrame::For(width_, height_, options_.ads,
+                          ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom);
 }
 
-SDL_Rect Window::BannerRect() const {
-  // Like an adaptive banner: a tenth of the height, within what a thumb and an eye need.
-  const int h = std::clamp(height_ / 10, 48, 160);
-  const int y = ads_.bannerPosition() == BannerPosition::Top ? 0 : height_ - h;
-  return {0, y, width_, h};
-}
-
-SDL_Rect Window::CloseRect() const {
-  const int side = std::max(72, std::min(width_, height_) / 7);
-  const int margin = side / 4;
-  return {width_ - side - margin, margin, side, side};
-}
+LayoutTransform Window::Layout() const { return Frame().layout; }
 
 void Window::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId, std::string key) {
   InputEvent e;
@@ -140,6 +129,7 @@ void Window::Handle(const SDL_Event& e, Host& host) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+          host.scene().SetSurface(Layout().surface);
           if (painter_) painter_->DropCaches();
           dirty_ = true;
           break;
@@ -250,22 +240,12 @@ void Window::WriteSnapshot() {
 }
 
 void Window::Draw(Host& host) {
-  painter_->DrawScene(host.scene(), Layout());
-  if (ads_.bannerShown()) {
-    const SDL_Rect banner = BannerRect();
-    painter_->DrawPicture("sprites/spHouseBanner", banner);
-    painter_->DrawText("Tunelet - tap a key and make music!", static_cast<float>(banner.h) * 0.42f, {1, 1, 1, 1},
-                       {banner.x + banner.h * 2, banner.y, banner.w - banner.h * 4, banner.h});
-  }
-  if (ads_.interstitialShown()) {
-    const SDL_Rect all{0, 0, width_, height_};
-    painter_->DrawPicture("sprites/spHouseInterstitial", all);
-    painter_->DrawText("Tunelet", static_cast<float>(height_) * 0.16f, {1, 1, 1, 1},
-                       {0, height_ / 8, width_, height_ / 4});
-    painter_->DrawText("Music for little hands", static_cast<float>(height_) * 0.07f, {0.2f, 0.15f, 0.4f, 1},
-                       {0, height_ * 3 / 8, width_, height_ / 8});
-    painter_->DrawPicture("sprites/spCloseButton", CloseRect());
-  }
+  AdsView ads;
+  ads.on = options_.ads;
+  ads.edge = ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom;
+  ads.banner = ads_.bannerShown();
+  ads.interstitial = ads_.interstitialShown();
+  Draw::DrawScreen(*painter_, host.scene(), Frame(), ads);
   if (snapshotWanted_) {
     snapshotWanted_ = false;
     WriteSnapshot();
@@ -289,6 +269,7 @@ void Window::Run(Host& host, DriverOptions driverOptions) {
   audio_ = std::make_unique<AudioDevice>(host.mixer(), options_.audioBufferFrames, options_.audioRest,
                                          options_.renderObserver, options_.renderObserverContext);
   ads_.Attach(host.modals());
+  host.scene().SetSurface(Layout().surface);
   FrameDriver driver(host, *this, driverOptions);
   driver.Run();
   // Whatever is held goes up before the scene goes, so nothing is left sounding on the way out.

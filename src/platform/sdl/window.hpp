@@ -61,9 +61,8 @@ class Window final : public Backend {
   void LiftEverything(Host& host);
   void Draw(Host& host);
   void WriteSnapshot();
+  ScreenFrame Frame() const;
   LayoutTransform Layout() const;
-  SDL_Rect BannerRect() const;
-  SDL_Rect CloseRect() const;
 
   WindowOptions options_;
   std::filesystem::path assets_;

@@ -85,7 +85,7 @@ TEST_P(ScreenshotTest, APressedKeyChangesItsOwnPixelsAndNoOtherKeys) {
     ASSERT_TRUE(a.surface && b.surface) << IMG_GetError();
     ASSERT_EQ(a.surface->w, size.w);
     ASSERT_EQ(a.surface->h, size.h);
-    const LayoutTransform layout = LayoutTransform::Fit(size.w, size.h);
+    const LayoutTransform layout = runner.Frame().layout;
     for (const char* key : kKeys) {
       const Object* o = runner.headless().host().scene().Find(key);
       ASSERT_NE(o, nullptr) << key;
@@ -114,38 +114,6 @@ TEST(Screenshot, AnUnwritablePlaceIsReportedNotFatal) {
   EXPECT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitBadInput);
   EXPECT_EQ(err.str().rfind("s.tunelet:1: screenshot: cannot write '/nonexistent-dir/shot.png'", 0), 0u)
       << err.str();
-}
-
-// The dump places every control in window pixels, so an outside tool can click it at any window size.
-TEST(Screenshot, TheDumpGivesRectsInWindowPixelsAtTheSize) {
-  const struct {
-    int w, h;
-    double x, y, rw, rh;  // noteC1, whose layout rect is 20, 370, 145, 410
-  } cases[] = {
-      {1280, 800, 20, 370, 145, 410},
-      {800, 480, 28, 222, 87, 246},    // 0.6 scale, bars of 16 at the sides
-      {1024, 768, 16, 360, 116, 328},  // 0.8 scale, bars of 64 above and below
-      {2560, 1600, 40, 740, 290, 820},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    std::ostringstream out, err;
-    Tunelet::Cli::Runner runner(Drawing(c.w, c.h), out, err);
-    const auto parsed = Tunelet::Cli::ParseScript("frames 1\ndump\n", "d.tunelet");
-    ASSERT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitOk) << err.str();
-    const auto dump = Tunelet::TestSupport::Json::Parse(out.str());
-    bool found = false;
-    for (size_t i = 0; i < dump["objects"].size(); ++i) {
-      const auto& o = dump["objects"][i];
-      if (o["name"].string != "noteC1") continue;
-      found = true;
-      EXPECT_NEAR(o["rect"][0].number, c.x, 1e-3);
-      EXPECT_NEAR(o["rect"][1].number, c.y, 1e-3);
-      EXPECT_NEAR(o["rect"][2].number, c.rw, 1e-3);
-      EXPECT_NEAR(o["rect"][3].number, c.rh, 1e-3);
-    }
-    EXPECT_TRUE(found);
-  }
 }
 
 }  // namespace

@@ -157,10 +157,10 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
   const std::string script = (work / "pressed.tunelet").string();
   std::ofstream(script) << "frames 2\ndown noteC1\nframes 1\nscreenshot " << pressed.string()
                         << "\nup noteC1\nframes 1\nscreenshot " << (work / "rest.png").string() << "\n";
-  ASSERT_EQ(
-      std::system(
-          (std::string(TUNELET_BIN) + " --headless --assets " TUNELET_TEST_ASSETS " --script " + script).c_str()),
-      0);
+  ASSERT_EQ(std::system((std::string(TUNELET_BIN) +
+                         " --headless --no-ads --assets " TUNELET_TEST_ASSETS " --script " + script)
+                            .c_str()),
+            0);
   auto load = [](const fs::path& p) {
     SDL_Surface* raw = IMG_Load(p.c_str());
     SDL_Surface* s = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
@@ -172,8 +172,9 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
   // Pixels of the C key that differ by more than rounding: the window's renderer may blend edges a shade apart.
   auto differing = [](const SDL_Surface& a, const SDL_Surface& b) {
     int n = 0;
-    for (int y = 370; y < 780; ++y)
-      for (int x = 20; x < 165; ++x) {
+    // The C key's picture at 1280 x 800 without ads (its rect is 21, 470, 146, 318).
+    for (int y = 475; y < 785; ++y)
+      for (int x = 25; x < 165; ++x) {
         const uint32_t p = static_cast<const uint32_t*>(a.pixels)[y * a.pitch / 4 + x];
         const uint32_t q = static_cast<const uint32_t*>(b.pixels)[y * b.pitch / 4 + x];
         for (int shift : {0, 8, 16})
@@ -184,7 +185,7 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
       }
     return n;
   };
-  constexpr int kKeyArea = 145 * 410;
+  constexpr int kKeyArea = 140 * 310;
   EXPECT_LT(differing(*seen, *down), kKeyArea / 100);
   EXPECT_GT(differing(*seen, *rest), kKeyArea / 10);
 }

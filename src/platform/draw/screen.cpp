@@ -1,0 +1,56 @@
+#include "platform/draw/screen.hpp"
+
+#include <cmath>
+
+namespace Quillmark::Platform::Draw {
+
+namespace {
+
+// The banner's slot before a banner comes: a quiet band, so the strip reads as part of the screen, not a gap.
+constexpr Color kBannerSlot{0.86f, 0.93f, 0.98f, 1};
+constexpr Color kBannerInk{1, 1, 1, 1};                // on the banner's deep pink-to-violet
+constexpr Color kTitleInk{0.114f, 0.129f, 0.314f, 1};  // #1d2150, on the picture's sky blue
+constexpr Color kTaglineInk{0.2f, 0.15f, 0.4f, 1};
+
+}  // namespace
+
+Rect BannerTextRect(const ScreenFrame& f) {
+  const Rect& b = f.bannerStrip;
+  return {b.x + b.h * 2, b.y, std::max(b.w - b.h * 4, 1.0f), b.h};
+}
+
+Rect InterstitialTitleRect(const ScreenFrame& f) {
+  const Rect& p = f.interstitial;
+  return {p.x, p.y + p.h / 8, p.w, p.h / 4};
+}
+
+Rect InterstitialTaglineRect(const ScreenFrame& f) {
+  const Rect& p = f.interstitial;
+  return {p.x, p.y + p.h * 3 / 8, p.w, p.h / 8};
+}
+
+void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, const AdsView& ads) {
+  painter.DrawScene(scene, frame.layout);
+  if (frame.bannerStrip.w > 0) {
+    const SDL_Rect strip = PixelRect(frame.bannerStrip);
+    if (ads.banner) {
+      painter.DrawPicture("sprites/spHouseBanner", strip);
+      painter.DrawText(kBannerText, frame.bannerStrip.h * 0.42f, kBannerInk, PixelRect(BannerTextRect(frame)));
+    } else {
+      painter.FillRect(strip, kBannerSlot);
+    }
+  }
+  if (ads.interstitial) {
+    // The picture at its own shape, the backdrop around it; the texts sit on the picture.
+    painter.FillRect(PixelRect({0, 0, frame.window.x, frame.window.y}),
+                     {kBackgroundColor.r / 255.0f, kBackgroundColor.g / 255.0f, kBackgroundColor.b / 255.0f, 1});
+    painter.DrawPicture("sprites/spHouseInterstitial", PixelRect(frame.interstitial));
+    painter.DrawText(kInterstitialTitle, frame.interstitial.h * 0.16f, kTitleInk,
+                     PixelRect(InterstitialTitleRect(frame)));
+    painter.DrawText(kInterstitialTagline, frame.interstitial.h * 0.07f, kTaglineInk,
+                     PixelRect(InterstitialTaglineRect(frame)));
+    painter.DrawPicture("sprites/spCloseButton", PixelRect(frame.closeButton));
+  }
+}
+
+}  // namespace Quillmark::Platform::Draw

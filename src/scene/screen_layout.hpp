@@ -1,0 +1,58 @@
+// Where the one screen's parts go on a play surface of any shape. The surface's short side is 800 layout pixels
+// (layout.hpp); the long side follows the window. Landscape and portrait are two breakpoints with their own
+// arrangement, and inside each the parts are anchored: the keyboard takes the full width and the bottom of the
+// screen, the mode bar the top, and the band between them holds the instruments (two rows of eight, or four of
+// four upright) or, in Learn A Tune, the instruments as one compact strip above the tune buttons, so both stay in
+// reach. Every rect is in its parent's coordinates; the sizes keep every touch target at least 7 mm on a 6.4-inch
+// phone and 9 mm on a 10-inch tablet, banner strip taken.
+#pragma once
+
+#include <array>
+
+#include "platform/geometry.hpp"
+#include "platform/scene.hpp"
+
+namespace Quillmark::Tunelet {
+
+struct ScreenPlan {
+  static constexpr int kInstruments = 16, kTunes = 26, kKeys = 8, kModeButtons = 4;
+
+  bool portrait = false;
+  Platform::Rect topBar;
+  std::array<Platform::Rect, kModeButtons> modeButtons;  // the three modes, then the grown-ups' button
+  Platform::Rect status;
+  Platform::Rect instruments;
+  std::array<Platform::Rect, kInstruments> instrumentButtons;
+  bool instrumentNames = true;  // the compact strip shows the pictures only
+  Platform::Rect songs;
+  std::array<Platform::Rect, kTunes> tuneButtons;
+  Platform::Rect keyboard;
+  std::array<Platform::Rect, kKeys> keys;
+};
+
+// The arrangement for a surface of `surface` layout pixels; `learning`: Learn A Tune, the tune buttons on screen.
+ScreenPlan PlanScreen(Platform::Vec2 surface, bool learning);
+
+// Puts the screen's parts where PlanScreen says, again whenever the surface changes shape or the song panel comes
+// or goes. Set by the scene; a part it is not given stays where it is.
+class ScreenLayout : public Platform::Component {
+ public:
+  Platform::ObjectRef topBar, status, instruments, songs, keyboard;
+  std::array<Platform::ObjectRef, ScreenPlan::kModeButtons> modeButtons;
+  std::array<Platform::ObjectRef, ScreenPlan::kInstruments> instrumentButtons;
+  std::array<Platform::ObjectRef, ScreenPlan::kTunes> tuneButtons;
+  std::array<Platform::ObjectRef, ScreenPlan::kKeys> keys;
+
+  void OnCreate() override { Apply(); }
+  void OnFrame() override;
+  double NextFrameWanted() const override;
+  // Lays the parts out for the surface and the song panel as they are now.
+  void Apply();
+
+ private:
+  bool Learning() const;
+  Platform::Vec2 applied_{-1, -1};
+  bool appliedLearning_ = false;
+};
+
+}  // namespace Quillmark::Tunelet
