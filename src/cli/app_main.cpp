@@ -236,7 +236,8 @@ window and no sound device, one fixed frame step at a time.
   --audio-buffer N    sound card buffer in frames, 16 to 8192 (default 256)
   --audio-rest HOW    what the sound device does after 3 s of quiet: close (default: let go
                       of it, no work at all while resting), pause, or keep (play silence)
-  --no-ads            leave every advertising request unanswered
+  --no-ads            leave every advertising request unanswered; the play surface then takes
+                      the banner's strip (headless: the dump and screenshots show it so)
   --snapshot-file F   F12 in the window writes what it shows to F as PNG
   --headless          run without a window
   --script FILE       run the commands in FILE (see below); '-' reads standard input; without a
@@ -304,6 +305,8 @@ ends get one more frame. The run stops after the frame in which the app quits.
 
 Dump: frame (index of the last frame run, -1 before the first), time (its clock time), status
 (the status line), gameMode, instrumentSelected, song {status, ptr, stepthru, current},
+screen {size, surface (layout pixels), play (its rect), bannerStrip (null without ads), banner (shown),
+interstitial (null, or {rect, close}: the headless one goes at the next touch, click or key)},
 objects [{path, name, active, sprite, text, rect [x, y, w, h] in window pixels at --size}] in scene order,
 voices [{name, clip, volume, playing}], settings {key: value} (a --settings file's as it holds
 them), consent (the ads' last consent: true, false or null), animators [{path, state, speed,

@@ -199,8 +199,9 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
     const auto text = [&](float y, float h) {
       return Placement{{0, 0}, {1, 0}, {kTextX, y}, {-kTextInset, y + h}};
     };
-    Line(scene, name + "Heading", &panel, row.heading, 40, text(row.y + 8, 52), kInk);
-    Line(scene, name + "Explanation", &panel, row.explanation, 26, text(row.y + 60, 70), kSoftInk).wrap = true;
+    // Room for three lines of explanation, which an upright screen needs.
+    Line(scene, name + "Heading", &panel, row.heading, 40, text(row.y - 6, 52), kInk);
+    Line(scene, name + "Explanation", &panel, row.explanation, 26, text(row.y + 48, 112), kSoftInk).wrap = true;
   }
 
   Object& toggle = Box(scene, "TargetADSToggle", &panel, kControlX, rows[0].y, kControlW, 130);
