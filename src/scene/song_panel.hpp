@@ -11,7 +11,7 @@
 namespace Quillmark::Tunelet {
 
 // The title of every tune button is set in this one size, broken into two lines where it needs them.
-inline constexpr float kTuneTitleSize = 16;
+inline constexpr float kTuneTitleSize = 15;
 
 // Fills `panel`, which carries the PanelSongs component, with the tune buttons in book order, its only children;
 // each button's click calls SongsPress with the button's own object. The backdrop covers the panel so taps between
