@@ -1,11 +1,12 @@
 // Checks every clip the build rendered, the way the toy will use them: format the loader
-// expects, in tune, one shared loudness, headroom, and a clean tail.
+// expects, in tune, one shared loudness at a tap, headroom, and a clean tail.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ std::vector<NoteCase> all_notes() {
 double seconds(std::size_t frames) { return static_cast<double>(frames) / kRate; }
 std::size_t frames(double s) { return static_cast<std::size_t>(std::lround(s * kRate)); }
 
-double loudness_of(const ClipFile& clip) { return samples::clip_loudness(clip.samples, clip.sample_rate); }
+double loudness_of(const ClipFile& clip) { return samples::max_momentary_loudness(clip.samples, clip.sample_rate); }
+double true_peak_of(const ClipFile& clip) { return samples::true_peak_dbfs(clip.samples, clip.sample_rate); }
 
 struct MeasuredNote {
   std::string name;
@@ -75,26 +77,42 @@ struct MeasuredNote {
 };
 
 // Loudness of every note clip, and the level they share: the median, so that one stray clip
-// shows up as its own failure rather than shifting everyone's reference.
+// shows up as its own failure rather than shifting everyone's reference. Also the loudest peak of
+// the instrument whose notes peak lowest: no interface sound may stand out above it.
 struct NoteLevels {
   std::vector<MeasuredNote> notes;
   std::vector<std::string> unreadable;
   double common_lufs = 0.0;
+  double quietest_instrument_peak_dbfs = 0.0;
 };
 
 NoteLevels measure_all_notes() {
   NoteLevels levels;
-  for (const NoteCase& note : all_notes()) {
-    try {
-      levels.notes.push_back({note.name(), loudness_of(read_clip(note.path()))});
-    } catch (const std::exception& e) {
-      levels.unreadable.push_back(e.what());
+  levels.quietest_instrument_peak_dbfs = std::numeric_limits<double>::infinity();
+  for (const InstrumentCase& instrument : kInstrumentCases) {
+    double loudest_peak = -std::numeric_limits<double>::infinity();
+    for (const KeyCase& key : kKeyCases) {
+      const NoteCase note{instrument, key};
+      try {
+        const ClipFile clip = read_clip(note.path());
+        levels.notes.push_back({note.name(), loudness_of(clip)});
+        loudest_peak = std::max(loudest_peak, true_peak_of(clip));
+      } catch (const std::exception& e) {
+        levels.unreadable.push_back(e.what());
+      }
     }
+    levels.quietest_instrument_peak_dbfs = std::min(levels.quietest_instrument_peak_dbfs, loudest_peak);
   }
   std::vector<double> sorted;
   for (const MeasuredNote& n : levels.notes) sorted.push_back(n.lufs);
   std::sort(sorted.begin(), sorted.end());
   if (!sorted.empty()) levels.common_lufs = sorted[sorted.size() / 2];
+  return levels;
+}
+
+// Reading 128 clips is worth doing once for all the checks that compare against them.
+const NoteLevels& all_note_levels() {
+  static const NoteLevels levels = measure_all_notes();
   return levels;
 }
 
@@ -141,7 +159,11 @@ TEST_P(RenderedNote, IsInTune) {
 // A key press must sound at once; silence at the head of a clip is latency the child feels.
 TEST_P(RenderedNote, SoundsFromTheStart) { EXPECT_LE(seconds(onset_index(clip().samples, -40.0)), 0.02); }
 
-TEST_P(RenderedNote, PeaksAtOrBelowCeiling) { EXPECT_LE(to_db(peak_abs(clip().samples)), kCeilingDbfs); }
+// Between samples too: the wave a converter rebuilds from a strike can rise above its samples.
+TEST_P(RenderedNote, PeaksAtOrBelowCeiling) {
+  EXPECT_LE(to_db(peak_abs(clip().samples)), kCeilingDbfs);
+  EXPECT_LE(true_peak_of(clip()), kCeilingDbfs);
+}
 
 TEST_P(RenderedNote, TailIsTrimmedAndFaded) {
   const std::vector<float>& s = clip().samples;
@@ -158,16 +180,19 @@ TEST_P(RenderedNote, TailIsTrimmedAndFaded) {
 INSTANTIATE_TEST_SUITE_P(AllInstruments, RenderedNote, ::testing::ValuesIn(all_notes()),
                          [](const ::testing::TestParamInfo<NoteCase>& info) { return info.param.name(); });
 
-// One loudness for the whole set is a property of the set, so it is checked in one place.
+// One loudness at a tap for the whole set is a property of the set, so it is checked in one place.
+// Matched over their whole length instead, a harp note struck 12 dB louder than a cello note.
 TEST(RenderedNotes, ShareOneLoudnessAtAPlayableLevel) {
-  const NoteLevels levels = measure_all_notes();
+  const NoteLevels& levels = all_note_levels();
   EXPECT_TRUE(levels.unreadable.empty()) << levels.unreadable.front();
   ASSERT_FALSE(levels.notes.empty());
   for (const MeasuredNote& note : levels.notes) {
-    EXPECT_NEAR(note.lufs, levels.common_lufs, 0.5) << note.name;
+    EXPECT_NEAR(note.lufs, levels.common_lufs, 1.5) << note.name;
   }
   EXPECT_LE(levels.common_lufs, -14.0);
-  EXPECT_GE(levels.common_lufs, -30.0);
+  // Before notes were matched at a tap, the loudest (harp, guitar, piano) read -16 LUFS by this
+  // measure; the shared level must not have brought them down to reach it.
+  EXPECT_GE(levels.common_lufs, -16.5);
 }
 
 struct EffectCase {
@@ -179,6 +204,7 @@ struct EffectCase {
 const EffectCase kEffectCases[] = {
     {"click", 0.08, 0.15},
     {"switchmode", 0.6, 1.0},
+    {"jingle", 1.5, 2.5},
 };
 
 class RenderedEffect : public ::testing::TestWithParam<EffectCase> {};
@@ -194,11 +220,10 @@ TEST_P(RenderedEffect, IsAShortCleanSoundAtTheSharedLevel) {
   EXPECT_LE(seconds(clip.samples.size()), effect.max_seconds);
   EXPECT_LE(to_db(peak_abs(clip.samples)), kCeilingDbfs);
   EXPECT_LE(std::fabs(clip.samples.back()), kLsb) << "does not fade to silence";
-  // Interface sounds may sit a little under the notes, never above them.
-  const double common = measure_all_notes().common_lufs;
-  const double lufs = loudness_of(clip);
-  EXPECT_LE(lufs, common + 0.5);
-  EXPECT_GE(lufs, common - 8.0);
+  // As loud at a tap as the notes, yet never peaking above what the quietest instrument plays.
+  const NoteLevels& notes = all_note_levels();
+  EXPECT_NEAR(loudness_of(clip), notes.common_lufs, 1.0);
+  EXPECT_LE(true_peak_of(clip), notes.quietest_instrument_peak_dbfs);
 }
 
 INSTANTIATE_TEST_SUITE_P(InterfaceSounds, RenderedEffect, ::testing::ValuesIn(kEffectCases),

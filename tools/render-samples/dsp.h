@@ -1,4 +1,4 @@
-// Shaping of rendered clips: finding their peak, trimming the silent tail, gain.
+// Shaping of rendered clips: finding their peak, trimming the silent tail, gain, taming the attack.
 #pragma once
 
 #include <span>
@@ -20,5 +20,12 @@ void trim_tail(std::vector<float>& clip, double floor_db, std::size_t fade_frame
 void limit_length(std::vector<float>& clip, std::size_t max_frames, std::size_t fade_frames);
 
 void apply_gain(std::span<float> clip, double gain_db);
+
+// A look-ahead peak limiter for offline use: keeps every sample within `ceiling` (linear) by a
+// smooth gain that ramps down over `lookahead_frames` before a peak, so no waveform is ever
+// clipped, and recovers with a `release_frames` time constant. Only the peaks above the ceiling,
+// in practice the strike at a note's head, are touched; a clip already under it is unchanged.
+// Returns the deepest gain reduction in dB (0 when nothing was touched).
+double limit_peaks(std::span<float> clip, double ceiling, std::size_t lookahead_frames, std::size_t release_frames);
 
 }  // namespace tunelet::samples

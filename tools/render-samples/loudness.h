@@ -1,13 +1,24 @@
-// Loudness of mono clips and the one level they are all brought to.
+// Loudness and peak of mono clips, and the one level they are all brought to.
 #pragma once
 
 #include <span>
 
 namespace tunelet::samples {
 
-// EBU R128 integrated loudness of a mono clip in LUFS, or -infinity for silence. The clip is
-// measured as a single channel, as the player will play it.
-double clip_loudness(std::span<const float> mono, int sample_rate);
+// The momentary window is moved along the clip in steps this long: fine enough that the largest
+// reading of a short, quickly decaying note is not missed between two steps.
+inline constexpr double kMomentaryStepSeconds = 0.01;
+
+// The largest EBU R128 momentary loudness (400 ms window) of a mono clip in LUFS, or -infinity
+// for silence. This is what a child hears from one tap: a note's first moments, not an average
+// over its long tail. The window starts before the clip and runs past its end over silence, as
+// the player starts and ends a clip, so a clip shorter than the window is read as its whole
+// energy spread over 400 ms. The clip is measured as a single channel, as the player plays it.
+double max_momentary_loudness(std::span<const float> mono, int sample_rate);
+
+// Largest magnitude of the signal the samples stand for, between samples too (the meter's 4x
+// oversampled estimate, never below the largest sample), in dBFS; -infinity for silence.
+double true_peak_dbfs(std::span<const float> mono, int sample_rate);
 
 struct ClipLevel {
   double loudness_lufs;
