@@ -160,8 +160,9 @@ TEST(ScreenShapes, EveryShapeIsFilledAndEveryTargetIsFingerSized) {
       double smallest = 1e9;
       for (const Box& t : targets) smallest = std::min({smallest, t.w, t.h});
       const double pixelsPerMm = s.diagonalInches > 0 ? std::hypot(s.w, s.h) / s.diagonalInches / 25.4 : 0;
-      if (pixelsPerMm > 0)
+      if (pixelsPerMm > 0) {
         EXPECT_GE(smallest / pixelsPerMm, s.minTargetMm) << "smallest target " << smallest << " px";
+      }
       std::printf(
           "%-22s %-5s %4dx%-4d bare x %4.1f%% y %4.1f%%  smallest target %5.1f px%s\n", s.name,
           learning ? "learn" : "free", s.w, s.h, bareX * 100, bareY * 100, smallest,
