@@ -99,8 +99,9 @@ struct Check {
   const Rgba* ink = nullptr;  // a colour the painter draws instead of foreground points
 };
 
-// Text the painter writes on the instrument cards' name strip.
+// Text the painter writes: the names on the instrument cards' strip, the title and tagline on the house picture.
 constexpr Rgba kNameInk{0x26, 0x2a, 0x40, 255};
+constexpr Rgba kTitleInk{0xff, 0xff, 0xff, 255};
 
 constexpr double kGraphic = 3.0;
 constexpr double kText = 4.5;
@@ -230,6 +231,12 @@ std::vector<Check> Checks() {
   checks.push_back({"spPrivacyBtn.svg", "", {{0.292, 0.417}}, {{0.10, 0.50}}, kGraphic});
   checks.push_back({"spPrivacyBtn.svg", "", {{0.417, 0.604}}, {{0.50, 0.708}}, kGraphic});
   checks.push_back({"spExitInfoBtn.svg", "", {{0.375, 0.225}}, {{0.15, 0.35}}, kGraphic});
+  checks.push_back({"spHouseInterstitial.svg",
+                    "",
+                    {},
+                    {{0.20, 0.12}, {0.50, 0.25}, {0.80, 0.37}, {0.50, 0.45}, {0.20, 0.49}},
+                    kText,
+                    &kTitleInk});
   return checks;
 }
 
