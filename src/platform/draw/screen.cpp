@@ -9,8 +9,9 @@ namespace {
 // The banner's slot before a banner comes: a quiet band, so the strip reads as part of the screen, not a gap.
 constexpr Color kBannerSlot{0.86f, 0.93f, 0.98f, 1};
 constexpr Color kBannerInk{1, 1, 1, 1};                // on the banner's deep pink-to-violet
-constexpr Color kTitleInk{0.114f, 0.129f, 0.314f, 1};  // #1d2150, on the picture's sky blue
-constexpr Color kTaglineInk{0.2f, 0.15f, 0.4f, 1};
+// Both on the picture's deep-blue plaque.
+constexpr Color kTitleInk{1, 1, 1, 1};
+constexpr Color kTaglineInk{1, 1, 1, 1};
 
 }  // namespace
 
