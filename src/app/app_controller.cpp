@@ -1,5 +1,6 @@
 #include "app/app_controller.hpp"
 
+#include "app/child_lock.hpp"
 #include "audio/audio_effects.hpp"
 #include "platform/host.hpp"
 
@@ -10,7 +11,9 @@ void AppController::OnSceneStart() {
 }
 
 void AppController::OnFrame() {
-  if (!GetHost().input().BackKeyDown()) return;
+  const Platform::Input& input = GetHost().input();
+  if (!input.BackKeyDown() && !input.CloseRequested()) return;
+  if (const ChildLock* lock = childLock.get(); lock && lock->locked()) return;
   if (auto* app = GetHost().app()) app->Quit();
 }
 

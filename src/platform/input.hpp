@@ -13,7 +13,19 @@ namespace Quillmark::Platform {
 // input phase delivers them in order, and the router (pointer.hpp) decides who gets what.
 struct InputEvent {
   // LiftAll: the window lost the pointer and the keys (focus lost, hidden): everything held goes up, no click.
-  enum class Kind { MouseMove, MouseDown, MouseUp, TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, LiftAll };
+  // CloseRequest: the window's close button (or the window manager) asked the app to close; the app decides.
+  enum class Kind {
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    TouchBegin,
+    TouchMove,
+    TouchEnd,
+    KeyDown,
+    KeyUp,
+    LiftAll,
+    CloseRequest
+  };
   Kind kind = Kind::MouseMove;
   Vec2 position{};  // layout pixels
   int touchId = 0;  // touch events
@@ -30,14 +42,18 @@ class Input {
   bool BackKeyDown() const { return backDown_; }
   // The key went down during this frame and no modal layer took it.
   bool KeyWentDown(std::string_view key) const;
+  // The window was asked to close during this frame, modal layer or not: the close button is no key of theirs.
+  bool CloseRequested() const { return closeRequested_; }
   Vec2 mousePosition() const { return mouse_; }
   bool TouchOnScreen(int id) const;
 
   // Host side.
   void BeginFrame() {
     backDown_ = false;
+    closeRequested_ = false;
     keysDown_.clear();
   }
+  void RequestClose() { closeRequested_ = true; }
   void AddTouch(int id);
   void RemoveTouch(int id);
   void SetMouseHeld(bool held) { mouseHeld_ = held; }
@@ -50,6 +66,7 @@ class Input {
   Vec2 mouse_{};
   bool mouseHeld_ = false;
   bool backDown_ = false;
+  bool closeRequested_ = false;
 };
 
 // The back key and its keyboard stand-in.

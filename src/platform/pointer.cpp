@@ -97,6 +97,8 @@ void PointerRouter::KeyUp(const std::string& key) {
 
 void PointerRouter::Deliver(const InputEvent& e) {
   using K = InputEvent::Kind;
+  // Before any layer: a close request is the window's, and what comes of it is the app's to decide.
+  if (e.kind == K::CloseRequest) return input_.RequestClose();
   CatchUpWithModals();
   ModalLayer* modal = modals_.Top();
   if (!modal) return DeliverToScene(e);
@@ -154,6 +156,7 @@ void PointerRouter::DeliverToScene(const InputEvent& e) {
     case K::KeyDown: KeyDown(e.key); break;
     case K::KeyUp: KeyUp(e.key); break;
     case K::LiftAll: LiftAll(); break;
+    case K::CloseRequest: input_.RequestClose(); break;
   }
 }
 

@@ -24,6 +24,7 @@
 // |                        | a key already held: nothing. Unbound: the input state only (BackKeyDown...)       |
 // | key up                 | the up of the binding that took its down; a key not held: nothing                |
 // | lift all               | every pointer as its end but with no click, every held key's up (focus lost)      |
+// | close request          | the input state only (CloseRequested), whatever layer is up                       |
 //
 // While a modal layer is up (modal.hpp) it takes everything: the back key goes to it (it closes), other keys go
 // nowhere; a layer of the scene has its pointers routed as above among what lies in its subtree only, and a

@@ -5,6 +5,7 @@
 
 #include "ads/ad_manager.hpp"
 #include "app/app_controller.hpp"
+#include "app/child_lock.hpp"
 #include "app/grown_up_gate.hpp"
 #include "app/platform_helper.hpp"
 #include "app/top_panel.hpp"
@@ -152,6 +153,7 @@ UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& s
   exit.onClick.push_back([target] {
     if (auto* p = target.get()) p->Exit();
   });
+  BuildChildLockSwitch(scene, &panel, {330, 560, 760, 90});
   return info;
 }
 
@@ -441,6 +443,7 @@ SceneRefs BuildScene(Host& host) {
     panelsCanvas.AddComponent<Canvas>().SetSortOrder(kPanelsSortOrder);
     auto& panelInfo = BuildInfoPanel(scene, &panelsCanvas, sprite);
     auto& panelPrivacy = BuildPrivacyPanel(scene, &panelsCanvas, sprite, PrivacyPageUrl(store.root()));
+    refs.childLock = BuildChildLock(scene, app);
 
     // References between the panels.
     topPanel.panelInfo = panelInfo.GetObject();

@@ -26,6 +26,7 @@ class PanelSongs;
 class TopPanel;
 }  // namespace UI
 class AppController;
+class ChildLock;
 
 // Where the scene put its components, for the automation and the tests; each may be empty if it is destroyed.
 struct SceneRefs {
@@ -42,6 +43,7 @@ struct SceneRefs {
   Platform::Ref<PanelPrivacy> panelPrivacy;
   Platform::Ref<PanelPrivacySettings> panelPrivacySettings;
   Platform::Ref<PlatformHelper> platformHelper;
+  Platform::Ref<ChildLock> childLock;
 };
 
 // Where the panels over the play surface draw: above it, below the dialogs (Canvas::kMaxSortOrder).
