@@ -44,6 +44,7 @@ struct Options {
   bool ads = true;
   std::string snapshotFile;
   std::string settingsFile;
+  bool childLock = false;
   std::optional<std::string> inspect;  // empty: list the types
   bool lightTheme = false;
 };
@@ -161,6 +162,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--settings") {
       o.settingsFile = value();
       if (o.settingsFile.empty()) throw UsageError{"--settings: empty file name"};
+    } else if (arg == "--child-lock") {
+      flag();
+      o.childLock = true;
     } else if (arg == "--inspect") {
       // The type is optional: a following option is not one.
       if (inlineValue)
@@ -224,11 +228,11 @@ std::string Usage() {
        tunelet --inspect [TYPE] [--light-theme] [--script FILE]
        tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-rest close|pause|keep] [--no-ads]
                [--snapshot-file FILE.png]
-All take [--assets DIR], [--seed N] and [--settings FILE].
+All take [--assets DIR], [--seed N], [--settings FILE] and [--child-lock].
 
 Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
-play C to C2, F11 switches full screen, Escape quits. With --headless it runs the one screen with no
-window and no sound device, one fixed frame step at a time.
+play C to C2, F11 switches full screen, Escape quits (with the child lock on: held for 2 s). With
+--headless it runs the one screen with no window and no sound device, one fixed frame step at a time.
 
   --size WxH          window size in pixels, 320x200 to 7680x4320 (default 1280x800);
                       headless: the size screenshots and the dump's rects are in
@@ -250,6 +254,10 @@ window and no sound device, one fixed frame step at a time.
   --assets DIR        the assets directory (default: found beside the program)
   --settings FILE     keep the settings in FILE (one "key = integer" a line); the window's
                       default is ~/.config/tunelet/settings, headless keeps them in memory
+  --child-lock        lock this run, whatever the stored setting (the grown-ups' corner has
+                      its switch): Escape or Back quits only when held for 2 s, and the
+                      window's close button only shows how to leave; SIGINT and SIGTERM still
+                      quit at once
   --inspect [TYPE]    print TYPE's fields, values, inspector annotations and what an inspector
                       draws of them, as JSON, from the scene once built (and after --script);
                       no TYPE: list the types that can be inspected
@@ -275,6 +283,9 @@ a pipe or a FIFO is read and run a line at a time, as it is written.
   back                      the back key goes down
   key NAME                  a keyboard key is tapped, down and up in the next frame (escape,
                             space, a letter: a s d f g h j k play C to C2)
+  key-down NAME, key-up NAME
+                            a keyboard key goes down, and stays down until its key-up
+  close                     the window's close button is pressed
   expect-text NAME TEXT     the first text label on NAME or below it reads TEXT: the rest of
                             the line after one space, trailing blanks dropped; no TEXT: empty
   expect-sprite NAME SPRITE the image on NAME shows SPRITE (none: no sprite)
@@ -370,6 +381,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     window.ads = options.ads;
     window.snapshotFile = options.snapshotFile;
     window.settingsFile = options.settingsFile;
+    window.childLock = options.childLock;
     return programs.window(window, options.assets, options.seed);
   }
 
@@ -402,6 +414,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.ads = options.ads;
   run.screenshot = programs.screenshot;
   run.settingsFile = options.settingsFile;
+  run.childLock = options.childLock;
   if (options.inspect) return RunInspection(run, options.script ? &script : nullptr, *options.inspect, out, err);
   Runner runner(run, out, err);
   int code = kExitOk;

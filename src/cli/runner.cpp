@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/child_lock.hpp"
 #include "cli/dump.hpp"
 #include "cli/fields.hpp"
 #include "cli/inspect.hpp"
@@ -118,6 +119,7 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
   // The scene is laid out for the window it stands for from the start.
   headless_->host().scene().SetSurface(Frame().layout.surface);
   refs_ = BuildScene(headless_->host());
+  if (ChildLock* lock = refs_.childLock.get(); lock && options.childLock) lock->LockThisRun();
 }
 
 Platform::AdsView Runner::Ads() const {
@@ -238,6 +240,10 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
       Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0]));
       Queue(Event(Kind::KeyUp, {}, 0, cmd.args[0]));
       return kExitOk;
+    // A key held across frames, for what times a hold (the child lock's back key).
+    case K::KeyDown: Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0])); return kExitOk;
+    case K::KeyUp: Queue(Event(Kind::KeyUp, {}, 0, cmd.args[0])); return kExitOk;
+    case K::Close: Queue(Event(Kind::CloseRequest)); return kExitOk;
     case K::ExpectText: {
       Object* o = find(cmd.args[0]);
       if (!o) return kExitBadInput;

@@ -32,6 +32,7 @@ struct RunOptions {
   bool ads = true;                     // false: no banner strip kept, no ad drawn (as the window's --no-ads)
   ScreenshotFn screenshot;             // empty: `screenshot` says this build cannot draw
   std::filesystem::path settingsFile;  // empty: the settings live in memory for the run
+  bool childLock = false;              // the run is locked, whatever the setting says
 };
 
 // Exit statuses of a run.

@@ -29,6 +29,9 @@ constexpr Syntax kSyntax[] = {
     {CommandKind::Lift, "lift", "ID"},
     {CommandKind::Back, "back", ""},
     {CommandKind::Key, "key", "NAME"},
+    {CommandKind::KeyDown, "key-down", "NAME"},
+    {CommandKind::KeyUp, "key-up", "NAME"},
+    {CommandKind::Close, "close", ""},
     {CommandKind::ExpectText, "expect-text", "NAME TEXT"},
     {CommandKind::ExpectSprite, "expect-sprite", "NAME SPRITE"},
     {CommandKind::ExpectVoices, "expect-voices", "N [NOTE]"},
@@ -111,6 +114,8 @@ class LineParser {
       case CommandKind::Up:
       case CommandKind::Click:
       case CommandKind::Key:
+      case CommandKind::KeyDown:
+      case CommandKind::KeyUp:
         if (auto e = Need(1, "NAME"); !e.empty()) return e;
         cmd.args = {std::string(Arg(0))};
         return Most(1);
@@ -124,7 +129,8 @@ class LineParser {
         if (auto e = Need(1, "ID"); !e.empty()) return e;
         if (auto e = Id(cmd); !e.empty()) return e;
         return Most(1);
-      case CommandKind::Back: return Most(0);
+      case CommandKind::Back:
+      case CommandKind::Close: return Most(0);
       case CommandKind::ExpectText:
         if (auto e = Need(1, "NAME"); !e.empty()) return e;
         cmd.args = {std::string(Arg(0)), Rest(1)};

@@ -25,6 +25,9 @@ enum class CommandKind {
   Lift,           // lift ID
   Back,           // back
   Key,            // key NAME
+  KeyDown,        // key-down NAME
+  KeyUp,          // key-up NAME
+  Close,          // close
   ExpectText,     // expect-text NAME TEXT
   ExpectSprite,   // expect-sprite NAME SPRITE
   ExpectVoices,   // expect-voices N [NOTE]

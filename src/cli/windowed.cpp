@@ -1,5 +1,6 @@
 #include "cli/windowed.hpp"
 
+#include "app/child_lock.hpp"
 #include "cli/runner.hpp"
 #include "platform/sdl/window.hpp"
 #include "scene/tunelet_scene.hpp"
@@ -10,7 +11,8 @@ int RunWindowed(const Platform::Sdl::WindowOptions& options, const std::filesyst
   Platform::Sdl::Window window(options, assets);
   if (!window.ok()) return kExitBadInput;
   Platform::Host host(window.services(), assets, seed);
-  BuildScene(host);
+  const SceneRefs refs = BuildScene(host);
+  if (ChildLock* lock = refs.childLock.get(); lock && options.childLock) lock->LockThisRun();
   window.Run(host);
   return kExitOk;
 }

@@ -51,6 +51,9 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  // The close button comes as a request the app may refuse (the child lock); a quit from SDL is then only a
+  // signal's (SIGINT, SIGTERM: a grown-up at a terminal), which ends the run at once.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "tunelet: cannot open a window: %s\n", SDL_GetError());
     return;
@@ -134,6 +137,7 @@ void Window::Handle(const SDL_Event& e, Host& host) {
           dirty_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE: Queue(host, Kind::CloseRequest, mouseAt_); break;
         // The mouse leaving takes only its own button: fingers and held keys still play.
         case SDL_WINDOWEVENT_LEAVE:
           if (mouseHeld_) Queue(host, Kind::MouseUp, mouseAt_);

@@ -1,6 +1,8 @@
 // The window backend: one resizable window, device events translated into the host's input events (through the
 // layout transform), the sound device, our own house ads, and drawing only when what is shown changed. It fills
-// in the backend contract (backend.hpp); the frame driver runs the loop.
+// in the backend contract (backend.hpp); the frame driver runs the loop. The close button is a request to the
+// app, delivered in the input phase (the app quits, or its child lock refuses); SDL's quit, which then comes only
+// from a signal, closes the window at once.
 #pragma once
 
 #include <SDL.h>

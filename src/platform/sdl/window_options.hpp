@@ -20,9 +20,9 @@ struct WindowOptions {
   // Closing is the only rest that costs nothing while the app rests (measured with the audio rest bench).
   AudioRest audioRest = AudioRest::Close;
   bool ads = true;
-  std::string snapshotFile;
-  std::string settingsFile;  // empty: the user's own (SettingsFile::DefaultPath)  // F12 writes what the window
-                             // shows there as PNG; empty: F12 does nothing
+  std::string snapshotFile;  // F12 writes what the window shows there as PNG; empty: F12 does nothing
+  std::string settingsFile;  // empty: the user's own (SettingsFile::DefaultPath)
+  bool childLock = false;    // the run is locked, whatever the setting says
   // For measurements: called once, right after the first frame showing the scene is presented.
   std::function<void()> onFirstScenePresented;
   // For measurements: sees every block the audio callback renders, on the audio thread (must not block).
