@@ -91,6 +91,7 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
        "tunelet: --audio-buffer: bad value '4294967312' (frames, 16 to 8192)\n"},
       {{"--headless", "--audio-rest", "loud"}, "tunelet: --audio-rest: bad value 'loud' (close, pause or keep)\n"},
       {{"--headless", "--no-ads=1"}, "tunelet: --no-ads takes no value\n"},
+      {{"--headless", "--child-lock=1"}, "tunelet: --child-lock takes no value\n"},
       {{"--headless", "--bogus"}, "tunelet: unknown option '--bogus' (see --help)\n"},
       {{"--headless", "--bogus=1"}, "tunelet: unknown option '--bogus=1' (see --help)\n"},
       {{"--headless", "-x"}, "tunelet: unknown option '-x' (see --help)\n"},
@@ -254,9 +255,9 @@ TEST_F(AppMain, HelpPrintsUsageAndSucceeds) {
     EXPECT_EQ(r.out, Usage());
   }
   const std::string usage = Usage();
-  for (const char* mention :
-       {"--headless", "--script FILE", "--seed N", "--frame-ms MS", "--audio-out FILE", "--assets DIR", "10 s",
-        "expect-voices N [NOTE]", "Freestyle SongPlay Random", "Exit status"})
+  for (const char* mention : {"--headless", "--script FILE", "--seed N", "--frame-ms MS", "--audio-out FILE",
+                              "--assets DIR", "10 s", "expect-voices N [NOTE]", "Freestyle SongPlay Random",
+                              "--child-lock", "key-down NAME", "close", "Exit status"})
     EXPECT_NE(usage.find(mention), std::string::npos) << mention;
 }
 

@@ -264,8 +264,7 @@ TEST_F(EndToEnd, CommandLineProblemsGetOneLineAndStatusTwo) {
   } cases[] = {
       {{"--audio-out", "x.wav"}, "tunelet: --script and --audio-out need --headless\n"},
       {{"--headless", "--tempo", "3"}, "tunelet: unknown option '--tempo' (see --help)\n"},
-      {{"--headless", "--frame-ms", "0"},
-       "tunelet: --frame-ms: bad value '0' (milliseconds, 0.1 to 1000)\n"},
+      {{"--headless", "--frame-ms", "0"}, "tunelet: --frame-ms: bad value '0' (milliseconds, 0.1 to 1000)\n"},
       {{"--headless", "--seed"}, "tunelet: --seed needs a value\n"},
       {{"--headless", "--script", "missing.txt"}, "tunelet: --script: no such file 'missing.txt'\n"},
       {{"--headless", "--script", "adir"}, "adir: cannot read\n"},
@@ -303,6 +302,39 @@ TEST_F(EndToEnd, APrivacyChoiceLeftByTheBackKeyIsKeptForTheNextRun) {
     if (c["call"].string == "GrantConsent" || c["call"].string == "RevokeConsent")
       consent.push_back(c["call"].string);
   EXPECT_EQ(consent, std::vector<std::string>{"RevokeConsent"}) << "never granted in between";
+}
+
+// The child lock, switched on by a grown-up, is kept for the next run, where only a 2 s hold leaves; locking a
+// run from the command line leaves the stored setting alone.
+TEST_F(EndToEnd, TheChildLockIsKeptAndOnlyAHoldLeaves) {
+  const Result first = Run({"--headless", "--settings", "settings", "--script", Script("child_lock_on.txt")});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_NE(ReadAll(Work("settings")).find("childLock = 1"), std::string::npos) << ReadAll(Work("settings"));
+  const Json held = Json::Parse(ReadAll(Work("held.json")));
+  int dots = -1;
+  bool badge = false;
+  for (const Json& o : held["objects"].items) {
+    if (o["path"].string == "childLock/childLockBadge") badge = o["active"].boolean;
+    if (o["path"].string == "childLock/childLockBadge/childLockRing") dots = 0;
+    if (o["path"].string.rfind("childLock/childLockBadge/childLockRing/", 0) == 0) dots += o["active"].boolean;
+  }
+  EXPECT_TRUE(badge) << "the lock shows in the corner";
+  EXPECT_EQ(dots, 0) << "a hold let go at 1.9 s leaves the ring empty";
+
+  const Result second =
+      Run({"--headless", "--settings", "settings", "--script", Script("child_lock_remembered.txt")});
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_TRUE(fs::exists(Work("locked.json"))) << "a tap of Escape did not end the run";
+  EXPECT_FALSE(fs::exists(Work("never.json"))) << "the hold ended the run";
+  fs::remove(Work("locked.json"));
+
+  std::ofstream(Work("unlocked")) << "childLock = 0\n";
+  const Result forced = Run(
+      {"--headless", "--child-lock", "--settings", "unlocked", "--script", Script("child_lock_for_the_run.txt")});
+  ASSERT_EQ(forced.code, 0) << forced.err;
+  EXPECT_TRUE(fs::exists(Work("locked.json"))) << "the back key did not end the locked run";
+  EXPECT_FALSE(fs::exists(Work("never.json"))) << "switched off, Escape quit at once";
 }
 
 TEST_F(EndToEnd, HelpAndTheDefaultRun) {
