@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/child_lock.hpp"
 #include "audio/play_notes.hpp"
 #include "cli/runner.hpp"
 #include "cli/windowed.hpp"
@@ -184,7 +185,8 @@ class WindowInputTest : public ::testing::Test {
   }
 
   // Runs the scene in a window through `phases`.
-  void Play(std::vector<Phase> phases, std::function<void(size_t)> look = {}, bool ads = false) {
+  void Play(std::vector<Phase> phases, std::function<void(size_t)> look = {}, bool ads = false,
+            bool childLock = false) {
     WindowOptions options;
     options.ads = ads;
     options.width = kWidth;
@@ -192,14 +194,19 @@ class WindowInputTest : public ::testing::Test {
     Window window(options, TUNELET_TEST_ASSETS);
     ASSERT_TRUE(window.ok());
     Host host(window.services(), TUNELET_TEST_ASSETS, 1);
-    Tunelet::BuildScene(host);
+    const Tunelet::SceneRefs refs = Tunelet::BuildScene(host);
+    if (childLock) refs.childLock->LockThisRun();
     Driver& driver = host.scene().CreateObject("driver").AddComponent<Driver>();
     driver.phases = std::move(phases);
     driver.look = std::move(look);
+    host_ = &host;
     window.Run(host);
+    host_ = nullptr;
     // After the loop, whatever was still held has gone up.
     EXPECT_EQ(PressedKeys(host.scene()), std::set<std::string>{});
   }
+
+  Host* host_ = nullptr;  // the one Play runs, for its looks
 };
 
 using Set = std::set<std::string>;
@@ -325,6 +332,31 @@ TEST_F(WindowInputTest, TheFullScreenAdTakesEveryKeyAndPointerAndEscapeClosesIt)
       },
       [&](size_t) { ++looked; }, true);
   EXPECT_EQ(looked, 5u) << "Escape on the ad closed the ad, not the app";
+}
+
+// The close button is a request: unlocked, the app quits in the frame that hears it; with the child lock on it
+// only shows how to leave, and the back key held for 2 s is the way out.
+TEST_F(WindowInputTest, TheCloseButtonQuitsAtOnceUnlessTheChildLockIsOn) {
+  size_t looked = 0;
+  Play({{{WindowEvent(SDL_WINDOWEVENT_CLOSE)}, Set{}, VoiceSet{}}}, [&](size_t) { ++looked; });
+  EXPECT_EQ(looked, 0u) << "unlocked, the close button ended the run";
+
+  looked = 0;
+  bool hinted = false;
+  Play(
+      {
+          {{WindowEvent(SDL_WINDOWEVENT_CLOSE)}, Set{}, VoiceSet{}},
+          {{KeyDown(SDLK_ESCAPE)}, Set{}, VoiceSet{}},
+          {{}, Set{}, VoiceSet{}, Tunelet::ChildLock::kHoldSeconds + 0.5},
+      },
+      [&](size_t phase) {
+        ++looked;
+        const Object* hint = host_->scene().Find("childLockHint");
+        if (phase == 0) hinted = hint && hint->ShownInHierarchy();
+      },
+      false, true);
+  EXPECT_TRUE(hinted) << "the locked close button told the way out";
+  EXPECT_EQ(looked, 2u) << "the close request did not end the run; the 2 s hold did";
 }
 
 // The windowed run as the program starts it: the home row A..K plays C..C2 through the keyboard's Down and Up.
