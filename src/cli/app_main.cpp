@@ -280,7 +280,8 @@ a pipe or a FIFO is read and run a line at a time, as it is written.
   touch ID NAME             finger ID (0 to 1000000) touches NAME's centre, or slides there
                             if it is already down
   lift ID                   finger ID leaves the screen
-  back                      the back key goes down
+  back                      the back key goes down (with the child lock on it stays held
+                            until key-up back)
   key NAME                  a keyboard key is tapped, down and up in the next frame (escape,
                             space, a letter: a s d f g h j k play C to C2)
   key-down NAME, key-up NAME
