@@ -1,5 +1,6 @@
 #include "app/child_lock.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -74,7 +75,7 @@ void ChildLock::OnFrame() {
       if (AppServices* app = GetHost().app()) app->Quit();
     } else {
       // A hair over, so a dot due exactly now is not lost to the division's rounding.
-      Fill(static_cast<int>(std::floor(held / kHoldSeconds * kRingDots + 1e-9)));
+      Fill(std::min(kRingDots - 1, static_cast<int>(std::floor(held / kHoldSeconds * kRingDots + 1e-9))));
     }
   }
   Show();
@@ -82,7 +83,7 @@ void ChildLock::OnFrame() {
 
 double ChildLock::NextFrameWanted() const {
   double due = kNeverDue;
-  if (holding_) due = holdStart_ + kHoldSeconds * (dotsFilled_ + 1) / kRingDots;
+  if (holding_) due = holdStart_ + std::min(kHoldSeconds, kHoldSeconds * (dotsFilled_ + 1) / kRingDots);
   if (hintShown_) due = std::min(due, hintUntil_);
   return due;
 }
@@ -127,8 +128,11 @@ void ChildLock::Fill(int dots) {
   dotsFilled_ = dots;
   Object* r = ring.get();
   if (!r) return;
+  // A sprite swap, not showing and hiding: a dot shown for the first time would cost a frame of its own.
   for (size_t i = 0; i < r->ChildCount(); ++i)
-    if (Object* dot = r->Child(i)) dot->SetShown(static_cast<int>(i) < dots);
+    if (Object* dot = r->Child(i))
+      if (Image* image = dot->GetComponent<Image>())
+        image->sprite = static_cast<int>(i) < dots ? spDot : spDotEmpty;
 }
 
 void BuildChildLockSwitch(Scene& scene, Object* parent, Rect box) {
@@ -173,7 +177,8 @@ Ref<ChildLock> BuildChildLock(Scene& scene, AppController& app) {
   icon.rect = {{0.5f, 0.5f}, {0.5f, 0.5f}, {-kIconSide / 2, -kIconSide / 2}, {kIconSide / 2, kIconSide / 2}};
   Picture(icon, Sprite(store, "spChildLock", {0.98f, 0.8f, 0.3f, 1}));
   Object& ring = scene.CreateObject("childLockRing", &badge);
-  const SpriteRef dotSprite = Sprite(store, "spChildLockDot", {1.0f, 0.55f, 0.2f, 1});
+  lock.spDot = Sprite(store, "spChildLockDot", {1.0f, 0.55f, 0.2f, 1});
+  lock.spDotEmpty = Sprite(store, "spChildLockDotEmpty", {1, 1, 1, 0.5f});
   for (int i = 0; i < ChildLock::kRingDots; ++i) {
     // Clockwise from the top, like a clock's hand.
     const double angle = 2 * std::numbers::pi * i / ChildLock::kRingDots;
@@ -182,8 +187,7 @@ Ref<ChildLock> BuildChildLock(Scene& scene, AppController& app) {
     Object& dot = scene.CreateObject("dot" + std::to_string(i), &ring);
     // On whole pixels: crisp, and placed the same on every build.
     dot.rect = Placement::Box(std::round(cx - kDotSide / 2), std::round(cy - kDotSide / 2), kDotSide, kDotSide);
-    Picture(dot, dotSprite);
-    dot.SetShown(false);
+    Picture(dot, lock.spDotEmpty);
   }
   // The way out in words, left of the badge, over the status line for as long as it shows.
   Object& hint = scene.CreateObject("childLockHint", &badge);

@@ -30,6 +30,7 @@ class ChildLock : public Platform::Component {
 
   Platform::ObjectRef badge;                   // the corner badge: shown while the lock is on
   Platform::ObjectRef ring;                    // its dots, kRingDots children, clockwise from the top
+  Platform::SpriteRef spDot, spDotEmpty;       // a dot of the time held, and one still to fill
   Platform::ObjectRef hint;                    // the words under it after a close request
   Platform::Ref<Platform::Image> switchImage;  // the grown-ups' switch, showing the lock as it is
   Platform::SpriteRef spSwitchOn, spSwitchOff;
@@ -43,7 +44,7 @@ class ChildLock : public Platform::Component {
   bool locked() const { return locked_; }
   // A hold of the back key is being timed.
   bool holding() const { return holding_; }
-  // The ring's dots shown now: how much of the hold has passed, in kRingDots steps.
+  // The ring's dots filled now: how much of the hold has passed, in kRingDots steps.
   int dotsFilled() const { return dotsFilled_; }
   bool hintShown() const { return hintShown_; }
 

@@ -19,10 +19,13 @@ class ChildLockTest : public TuneletTest {
     host().QueueEvent(e);
   }
   bool Quit() { return headless().app().quitRequested(); }
-  int DotsShown() {
+  int DotsFilled() {
     int shown = 0;
     Platform::Object& ring = Obj("childLockRing");
-    for (size_t i = 0; i < ring.ChildCount(); ++i) shown += ring.Child(i)->ShownInHierarchy();
+    for (size_t i = 0; i < ring.ChildCount(); ++i) {
+      const auto* image = ring.Child(i)->GetComponent<Platform::Image>();
+      shown += image && image->SpriteName() == "spChildLockDot";
+    }
     return shown;
   }
   // Runs frames until the clock reads `seconds` after `from`, or the app quits.
@@ -67,13 +70,13 @@ TEST_F(ChildLockTest, OnlyAHoldOfTwoSecondsQuitsAndAShorterOneEmptiesTheRing) {
   Send(Kind::KeyDown, "escape");
   StepUntil(start, 1.0);
   EXPECT_TRUE(Lock().holding());
-  EXPECT_EQ(DotsShown(), ChildLock::kRingDots / 2) << "half the hold, half the ring";
+  EXPECT_EQ(DotsFilled(), ChildLock::kRingDots / 2) << "half the hold, half the ring";
   StepUntil(start, 1.9);
   EXPECT_FALSE(Quit());
   Send(Kind::KeyUp, "escape");
   Step();
   EXPECT_FALSE(Lock().holding());
-  EXPECT_EQ(DotsShown(), 0) << "let go at 1.9 s: the ring empties";
+  EXPECT_EQ(DotsFilled(), 0) << "let go at 1.9 s: the ring empties";
   StepSeconds(3);
   EXPECT_FALSE(Quit()) << "and nothing is left to time";
 
@@ -81,7 +84,7 @@ TEST_F(ChildLockTest, OnlyAHoldOfTwoSecondsQuitsAndAShorterOneEmptiesTheRing) {
   Send(Kind::KeyDown, "back");
   StepUntil(again, 2.0 - kFrame);
   EXPECT_FALSE(Quit()) << "one frame short of 2 s";
-  EXPECT_EQ(DotsShown(), ChildLock::kRingDots - 1);
+  EXPECT_EQ(DotsFilled(), ChildLock::kRingDots - 1);
   Step();
   EXPECT_TRUE(Quit()) << "held 2 s";
   EXPECT_EQ(Calls("app").back(), "Quit()");
@@ -131,11 +134,11 @@ TEST_F(ChildLockTest, AModalLayerKeepsTheBackKeyAndEndsAHold) {
   // A dialog that comes up during a hold lifts the key: the ring empties and the hold never completes.
   Send(Kind::KeyDown, "escape");
   StepSeconds(1);
-  ASSERT_GT(DotsShown(), 0);
+  ASSERT_GT(DotsFilled(), 0);
   host().app()->OpenURL("https://example.org/privacy");
   Step(2);
   EXPECT_FALSE(Lock().holding());
-  EXPECT_EQ(DotsShown(), 0);
+  EXPECT_EQ(DotsFilled(), 0);
   StepSeconds(3);
   EXPECT_FALSE(Quit());
 }

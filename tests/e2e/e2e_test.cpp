@@ -317,7 +317,8 @@ TEST_F(EndToEnd, TheChildLockIsKeptAndOnlyAHoldLeaves) {
   for (const Json& o : held["objects"].items) {
     if (o["path"].string == "childLock/childLockBadge") badge = o["active"].boolean;
     if (o["path"].string == "childLock/childLockBadge/childLockRing") dots = 0;
-    if (o["path"].string.rfind("childLock/childLockBadge/childLockRing/", 0) == 0) dots += o["active"].boolean;
+    if (o["path"].string.rfind("childLock/childLockBadge/childLockRing/", 0) == 0)
+      dots += o["sprite"].string == "spChildLockDot";
   }
   EXPECT_TRUE(badge) << "the lock shows in the corner";
   EXPECT_EQ(dots, 0) << "a hold let go at 1.9 s leaves the ring empty";
