@@ -7,6 +7,7 @@
 //   rest     idle CPU of each way of resting the device (Freestyle, a note faded)
 //   start    process start -> first presented frame and -> first frame showing the scene, median of runs
 //   memory   resident set after all 16 instruments were played, against the bare program's
+//   lock     frames per second with the child lock on: resting, while Escape is held, while the close hint shows
 // Runs under $DISPLAY when set, else under an Xvfb it starts, else on SDL's dummy video driver. Sound goes to
 // SDL's disk driver writing to /dev/null, which paces the callback like a sound card, and for the latency and
 // rest figures also to a private PulseAudio server with a null sink (scripts/pulse-null-sink). Cases whose
@@ -33,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/child_lock.hpp"
 #include "bench_support.hpp"
 #include "data/songs_data.hpp"
 #include "platform/audio/clip.hpp"
@@ -77,6 +79,22 @@ void Push(Uint32 type, int x = 0, int y = 0) {
     e.motion.x = x;
     e.motion.y = y;
   }
+  SDL_PushEvent(&e);
+}
+
+// Escape down or up, or the window's close button, as SDL would report them.
+void PushKey(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  SDL_PushEvent(&e);
+}
+void PushClose() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
   SDL_PushEvent(&e);
 }
 
@@ -374,7 +392,8 @@ int App(const std::vector<std::string>& args) {
   if (mode == "start-app") std::printf("first %f\n", Ms(Clock::now().time_since_epoch()));
   const long rssWindow = ResidentKb();
   Platform::Host host(window.services(), TUNELET_BENCH_ASSETS, 1);
-  Tunelet::BuildScene(host);
+  const Tunelet::SceneRefs refs = Tunelet::BuildScene(host);
+  if (mode == "lock-app") refs.childLock->LockThisRun();
   const long rssScene = ResidentKb();
 
   Player& player = host.scene().CreateObject("benchPlayer").AddComponent<Player>();
@@ -412,6 +431,26 @@ int App(const std::vector<std::string>& args) {
       Drift(shared, std::stoi(arg(2, "0")));
     } else if (mode == "memory-app") {
       std::printf("rss-window %ld\nrss-scene %ld\nrss %ld\n", rssWindow, rssScene, ResidentKb());
+    } else if (mode == "lock-app") {
+      std::this_thread::sleep_for(std::chrono::duration<double>(Platform::DriverOptions{}.quietBeforeAudioRest));
+      // Each spell's frames over its length: resting, Escape held (short of the 2 s), the hint after a close.
+      const auto spell = [&](const char* name, double seconds) {
+        const int64_t frames = window.framesRun();
+        const double before = CpuSeconds();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        std::printf("%s %f %f\n", name, static_cast<double>(window.framesRun() - frames) / seconds,
+                    (CpuSeconds() - before) / seconds * 100);
+      };
+      spell("rest", 5);
+      PushKey(SDL_KEYDOWN);
+      spell("hold", 1.5);
+      PushKey(SDL_KEYUP);
+      Settle(window);
+      PushClose();
+      spell("hint", Tunelet::ChildLock::kHintSeconds);
+      Settle(window);
+      spell("after", 3);
+      std::printf("quit %d\n", host.app()->quitRequested() ? 1 : 0);
     } else if (mode == "idle-app") {
       // A state has come to rest once its sound device has too: the device rests after the driver's quiet spell.
       std::this_thread::sleep_for(std::chrono::duration<double>(Platform::DriverOptions{}.quietBeforeAudioRest));
@@ -524,6 +563,21 @@ int main(int argc, char** argv) {
                   cpu <= kGoalIdlePercent ? "ok" : "MISSED");
     }
     std::printf("  %-36s | %10.3f %9s %8s |\n", "bare SDL, polling every 16 ms", bare, "-", "1.00");
+  }
+
+  {
+    const Output out = RunChild({"lock-app", "-", "close"});  // the device closed while quiet, as the program
+    std::printf(
+        "\nchild lock on, Freestyle at rest: frames a second and CPU in each spell (a dot fills every %.1f s)\n",
+        Tunelet::ChildLock::kHoldSeconds / Tunelet::ChildLock::kRingDots);
+    std::printf("  %-34s | %9s %10s\n", "spell", "frames/s", "% of core");
+    const char* spells[][2] = {{"rest", "resting, 5 s"},
+                               {"hold", "Escape held 1.5 s"},
+                               {"hint", "close pressed, hint up 2 s"},
+                               {"after", "resting again, 3 s"}};
+    for (const auto& [field, name] : spells)
+      std::printf("  %-34s | %9.2f %10.3f\n", name, Field(out.text, field), Field(out.text, field, 1));
+    std::printf("  quit by any of it: %s\n", Field(out.text, "quit") != 0 ? "yes (MISSED)" : "no (ok)");
   }
 
   {
