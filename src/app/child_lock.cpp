@@ -135,9 +135,10 @@ void ChildLock::Fill(int dots) {
         image->sprite = static_cast<int>(i) < dots ? spDot : spDotEmpty;
 }
 
-void BuildChildLockSwitch(Scene& scene, Object* parent, Rect box) {
+void BuildChildLockSwitch(Scene& scene, Object* parent, Placement place, float height) {
+  const Rect box{0, 0, 0, height};
   Object& row = scene.CreateObject("childLockRow", parent);
-  row.rect = Placement::Box(box.x, box.y, box.w, box.h);
+  row.rect = place;
   // The switch in the privacy switch's size and look, on the left; what it does on the right.
   Object& toggle = scene.CreateObject("childLockSwitch", &row);
   toggle.rect = Placement::Box(0, 0, box.h * 2, box.h);

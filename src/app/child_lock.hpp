@@ -79,8 +79,10 @@ class ChildLockSwitch : public Platform::Component {
   }
 };
 
-// The switch, its heading and what it does, in `parent` at `box` (layout pixels): for the grown-ups' corner.
-void BuildChildLockSwitch(Platform::Scene& scene, Platform::Object* parent, Platform::Rect box);
+// The switch, its heading and what it does, in `parent` at `place`, `height` layout pixels high: for the
+// grown-ups' corner.
+void BuildChildLockSwitch(Platform::Scene& scene, Platform::Object* parent, Platform::Placement place,
+                          float height);
 
 // The lock: its own drawing layer over the panels (below the dialogs) with the corner badge, anchored to the
 // top-right corner of the screen, the back key's bindings, and the references to `app` and to every switch built

@@ -36,7 +36,7 @@ void Grid(std::array<Rect, N>& cells, Rect area, int cols, float inset) {
 
 }  // namespace
 
-ScreenPlan PlanScreen(Vec2 surface, bool learning) {
+ScreenPlan PlanScreen(Vec2 surface, bool learning, float corner) {
   ScreenPlan p;
   const float W = std::max(surface.x, 2 * kMargin + 1), H = std::max(surface.y, kBandTop + 1);
   p.portrait = W < H;
@@ -46,7 +46,7 @@ ScreenPlan PlanScreen(Vec2 surface, bool learning) {
     p.modeButtons[static_cast<size_t>(i)] = {kMargin + static_cast<float>(i) * kModeStep, 5, kModeButton,
                                              kModeButton};
   const float statusX = kMargin + ScreenPlan::kModeButtons * kModeStep + 8;
-  p.status = {statusX, 15, std::max(W - statusX - kMargin, 1.0f), 80};
+  p.status = {statusX, 15, std::max(W - statusX - kMargin - corner, 1.0f), 80};
 
   // The keyboard keeps its place in every mode, so switching modes never moves a key under a finger.
   const float keyboardHeight = std::clamp(std::round(H * (p.portrait ? 0.36f : 0.42f)), 300.0f, 700.0f);
@@ -84,12 +84,24 @@ bool ScreenLayout::Learning() const {
   return s && s->shown();
 }
 
+float ScreenLayout::Corner() const {
+  const Object* b = cornerBadge.get();
+  if (!b || !b->ShownInHierarchy()) return 0;
+  const Rect r = b->WorldRect();
+  return std::max(0.0f, GetObject().scene().surface().x - r.x);
+}
+
+bool ScreenLayout::Changed() const {
+  return GetObject().scene().surface() != applied_ || Learning() != appliedLearning_ || Corner() != appliedCorner_;
+}
+
 void ScreenLayout::Apply() {
   const Vec2 surface = GetObject().scene().surface();
   const bool learning = Learning();
   applied_ = surface;
   appliedLearning_ = learning;
-  const ScreenPlan plan = PlanScreen(surface, learning);
+  appliedCorner_ = Corner();
+  const ScreenPlan plan = PlanScreen(surface, learning, appliedCorner_);
   const auto place = [](const ObjectRef& ref, const Rect& r) {
     if (Object* o = ref.get()) o->rect = Placement::Box(r.x, r.y, r.w, r.h);
   };
@@ -110,11 +122,9 @@ void ScreenLayout::Apply() {
 }
 
 void ScreenLayout::OnFrame() {
-  if (GetObject().scene().surface() != applied_ || Learning() != appliedLearning_) Apply();
+  if (Changed()) Apply();
 }
 
-double ScreenLayout::NextFrameWanted() const {
-  return GetObject().scene().surface() != applied_ || Learning() != appliedLearning_ ? kDueNow : kNeverDue;
-}
+double ScreenLayout::NextFrameWanted() const { return Changed() ? kDueNow : kNeverDue; }
 
 }  // namespace Quillmark::Tunelet

@@ -30,14 +30,17 @@ struct ScreenPlan {
   std::array<Platform::Rect, kKeys> keys;
 };
 
-// The arrangement for a surface of `surface` layout pixels; `learning`: Learn A Tune, the tune buttons on screen.
-ScreenPlan PlanScreen(Platform::Vec2 surface, bool learning);
+// The arrangement for a surface of `surface` layout pixels; `learning`: Learn A Tune, the tune buttons on screen;
+// `corner`: the width kept free at the mode bar's right end (for a badge there).
+ScreenPlan PlanScreen(Platform::Vec2 surface, bool learning, float corner = 0);
 
 // Puts the screen's parts where PlanScreen says, again whenever the surface changes shape or the song panel comes
 // or goes. Set by the scene; a part it is not given stays where it is.
 class ScreenLayout : public Platform::Component {
  public:
   Platform::ObjectRef topBar, status, instruments, songs, keyboard;
+  // While shown, the status line ends before it: something in the mode bar's top-right corner.
+  Platform::ObjectRef cornerBadge;
   std::array<Platform::ObjectRef, ScreenPlan::kModeButtons> modeButtons;
   std::array<Platform::ObjectRef, ScreenPlan::kInstruments> instrumentButtons;
   std::array<Platform::ObjectRef, ScreenPlan::kTunes> tuneButtons;
@@ -51,8 +54,11 @@ class ScreenLayout : public Platform::Component {
 
  private:
   bool Learning() const;
+  float Corner() const;
+  bool Changed() const;
   Platform::Vec2 applied_{-1, -1};
   bool appliedLearning_ = false;
+  float appliedCorner_ = 0;
 };
 
 }  // namespace Quillmark::Tunelet

@@ -153,7 +153,7 @@ UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& s
   exit.onClick.push_back([target] {
     if (auto* p = target.get()) p->Exit();
   });
-  BuildChildLockSwitch(scene, &panel, {330, 560, 760, 90});
+  BuildChildLockSwitch(scene, &panel, Middle(-380, 540, 760, 90), 90);
   return info;
 }
 
@@ -444,6 +444,7 @@ SceneRefs BuildScene(Host& host) {
     auto& panelInfo = BuildInfoPanel(scene, &panelsCanvas, sprite);
     auto& panelPrivacy = BuildPrivacyPanel(scene, &panelsCanvas, sprite, PrivacyPageUrl(store.root()));
     refs.childLock = BuildChildLock(scene, app);
+    if (ChildLock* lock = refs.childLock.get()) screen.cornerBadge = lock->badge;
 
     // References between the panels.
     topPanel.panelInfo = panelInfo.GetObject();
