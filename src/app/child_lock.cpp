@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_controller.hpp"
+#include "app/grown_up_gate.hpp"
 #include "platform/host.hpp"
 
 namespace Quillmark::Tunelet {
@@ -133,6 +134,18 @@ void ChildLock::Fill(int dots) {
     if (Object* dot = r->Child(i))
       if (Image* image = dot->GetComponent<Image>())
         image->sprite = static_cast<int>(i) < dots ? spDot : spDotEmpty;
+}
+
+void ChildLockSwitch::Flip() {
+  ChildLock* l = lock.get();
+  if (!l) return;
+  if (!l->locked()) return l->Toggle();
+  AskGrownUp(
+      GetHost(),
+      [target = lock] {
+        if (ChildLock* still = target.get(); still && still->locked()) still->Toggle();
+      },
+      kOffMessage);
 }
 
 void BuildChildLockSwitch(Scene& scene, Object* parent, Placement place, float height) {

@@ -70,13 +70,13 @@ class ChildLock : public Platform::Component {
 };
 
 // Where the grown-ups' switch goes: it only needs the lock that BuildChildLock makes, which finds it by its
-// component.
+// component. Turning the lock on is one tap; turning it off first asks the grown-up's sum, since the child the
+// lock is for can reach the grown-ups' corner too.
 class ChildLockSwitch : public Platform::Component {
  public:
+  static constexpr const char* kOffMessage = "The right answer turns the child lock off.";
   Platform::Ref<ChildLock> lock;
-  void Flip() {
-    if (ChildLock* l = lock.get()) l->Toggle();
-  }
+  void Flip();
 };
 
 // The switch, its heading and what it does, in `parent` at `place`, `height` layout pixels high: for the

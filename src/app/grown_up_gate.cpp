@@ -26,12 +26,12 @@ GrownUpQuestion GrownUpQuestion::Draw(Platform::Random& random) {
   return q;
 }
 
-void AskGrownUp(Platform::Host& host, std::function<void()> open) {
+void AskGrownUp(Platform::Host& host, std::function<void()> open, const char* message) {
   const GrownUpQuestion q = GrownUpQuestion::Draw(host.random());
   std::function<void()> actions[3];
   for (int i = 0; i < 3; ++i)
     if (q.answers[i] == GrownUpQuestion::kRight) actions[i] = open;  // a wrong answer only closes the dialog
-  Kit::Noticard::Noticard::Show(GrownUpQuestion::kText, GrownUpQuestion::kMessage, std::to_string(q.answers[0]),
+  Kit::Noticard::Noticard::Show(GrownUpQuestion::kText, message, std::to_string(q.answers[0]),
                                 std::to_string(q.answers[1]), std::to_string(q.answers[2]), actions[0], actions[1],
                                 actions[2]);
 }

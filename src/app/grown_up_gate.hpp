@@ -21,8 +21,8 @@ struct GrownUpQuestion {
   static GrownUpQuestion Draw(Platform::Random& random);
 };
 
-// Asks the question on the dialog host and runs `open` only on the right answer.
-void AskGrownUp(Platform::Host& host, std::function<void()> open);
+// Asks the question on the dialog host and runs `open` only on the right answer; `message` says what it does.
+void AskGrownUp(Platform::Host& host, std::function<void()> open, const char* message = GrownUpQuestion::kMessage);
 
 // Puts the question in front of every link the host opens (after the link gate's own refusals).
 void InstallGrownUpGate(Platform::Host& host);

@@ -307,6 +307,8 @@ a pipe or a FIFO is read and run a line at a time, as it is written.
                             a call recorded since the last matched expect-call is SERVICE.CALL,
                             with exactly ARGS (one a word) if given; later ones look past it
   expect-setting KEY VALUE  the settings hold the integer VALUE under KEY (absent: none)
+  answer TEXT               click the button reading TEXT of the dialog on top (the grown-up's
+                            sum: its answers are numbers); none reads it: an expectation failed
   invoke NAME METHOD        call METHOD by name on NAME's inspectable component; a missing
                             one is reported on one line and the script goes on
   screenshot FILE           draw the screen at the --size into FILE as PNG (no display needed)

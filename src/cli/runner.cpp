@@ -12,6 +12,7 @@
 #include "cli/inspect.hpp"
 #include "cli/json.hpp"
 #include "kit/fairlens/fairlens.hpp"
+#include "kit/noticard/noticard_view.hpp"
 #include "platform/layout.hpp"
 #include "platform/ui.hpp"
 
@@ -321,6 +322,33 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
       std::string error = "this build has no drawing (configured without the window)";
       if (!screenshot_ || !screenshot_(scene, assets_, width_, height_, Ads(), cmd.args[0], &error))
         return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "': " + error});
+      return kExitOk;
+    }
+    case K::Answer: {
+      // The dialog on top is the last shown one in scene order, as the dialog host stacks them.
+      Object* dialog = nullptr;
+      scene.ForEachObject([&](Object& o, int) {
+        if (o.GetComponent<Kit::Noticard::NoticardView>() && o.ShownInHierarchy()) dialog = &o;
+      });
+      Object* button = nullptr;
+      if (dialog) {
+        const auto* view = dialog->GetComponent<Kit::Noticard::NoticardView>();
+        for (const Platform::ObjectRef* ref : {&view->button1, &view->button2, &view->button3}) {
+          Object* b = ref->get();
+          if (!b || !b->ShownInHierarchy()) continue;
+          for (size_t i = 0; i < b->ChildCount() && !button; ++i)
+            if (const Object* child = b->Child(i))
+              if (const auto* label = child->GetComponentInSubtree<Platform::Text>();
+                  label && label->text == cmd.args[0])
+                button = b;
+        }
+      }
+      if (!button)
+        return report(Fail("a dialog button reading " + cmd.args[0], dialog ? "none reads it" : "no dialog"));
+      const Platform::Vec2 at = centre(*button);
+      Queue(Event(Kind::MouseDown, at));
+      if (!quit()) Step();
+      Queue(Event(Kind::MouseUp, at));
       return kExitOk;
     }
     case K::Invoke: {

@@ -43,6 +43,7 @@ constexpr Syntax kSyntax[] = {
     {CommandKind::ExpectCall, "expect-call", "SERVICE CALL [ARGS]"},
     {CommandKind::ExpectSetting, "expect-setting", "KEY VALUE"},
     {CommandKind::Invoke, "invoke", "NAME METHOD"},
+    {CommandKind::Answer, "answer", "TEXT"},
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -212,6 +213,10 @@ class LineParser {
         if (auto e = Need(2, "METHOD"); !e.empty()) return e;
         cmd.args = {std::string(Arg(0)), std::string(Arg(1))};
         return Most(2);
+      case CommandKind::Answer:
+        if (auto e = Need(1, "TEXT"); !e.empty()) return e;
+        cmd.args = {std::string(Arg(0))};
+        return Most(1);
     }
     return Say("unknown command");
   }

@@ -39,6 +39,7 @@ enum class CommandKind {
   ExpectCall,     // expect-call SERVICE CALL [ARGS]
   ExpectSetting,  // expect-setting KEY VALUE
   Invoke,         // invoke NAME METHOD
+  Answer,         // answer TEXT
 };
 
 const char* CommandName(CommandKind kind);
@@ -49,7 +50,7 @@ struct Command {
   // The words after the command. Touch: {NAME}; ExpectText: {NAME, TEXT}; Expect: {FIELD, canonical VALUE};
   // ExpectVoices: {} or {NOTE}; Dump: {} or {FILE}; Screenshot: {FILE}; Region: {in, out or unknown};
   // Analytics: {ok or fail, TEXT}; ExpectCall: {SERVICE, CALL, ARGS...}; ExpectSetting: {KEY, canonical VALUE or
-  // absent}; Invoke: {NAME, METHOD}.
+  // absent}; Invoke: {NAME, METHOD}; Answer: {TEXT}.
   std::vector<std::string> args;
   int64_t number = 0;  // frames N, touch/lift ID, expect-voices N; expect-call: 1 when ARGS were given
   double seconds = 0;  // wait

@@ -2,6 +2,8 @@
 // ring fills, and a modal layer keeps the back key for itself.
 #include "app/child_lock.hpp"
 
+#include "app/grown_up_gate.hpp"
+
 #include "support/tunelet_fixture.hpp"
 
 namespace Quillmark::Tunelet::Testing {
@@ -151,6 +153,15 @@ TEST_F(ChildLockTest, TheSwitchFlipsTheLockAndKeepsItAtOnce) {
   StepSeconds(1);
   for (const int stored : {1, 0, 1}) {
     Click("childLockSwitch");
+    if (stored == 0) {
+      // Off asks the grown-up's sum: nothing changes until the right answer.
+      Step();
+      const auto dialogs = Dialogs();
+      ASSERT_EQ(dialogs.size(), 1u);
+      EXPECT_TRUE(Lock().locked());
+      ClickAt(*DialogButton(dialogs.front(), std::to_string(GrownUpQuestion::kRight)));
+      Step();
+    }
     EXPECT_EQ(headless().settings().Peek(ChildLock::kSettingsKey), stored);
     EXPECT_EQ(Lock().locked(), stored == 1);
     EXPECT_EQ(SpriteOf("childLockSwitch"), stored ? "spChildLockOn" : "spChildLockOff");

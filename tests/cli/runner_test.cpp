@@ -193,6 +193,7 @@ TEST(Runner, StopsAtTheFirstFailedExpectationWithWhatWasExpectedAndFound) {
       {"expect-voices 1\n", "t.txt:1: expected 1 voice, got 0\n"},
       {"click noteD\nexpect-voices 2 D\n", "t.txt:2: expected 2 voices named D, got 1\n"},
       {"click noteD\nexpect-voices 0 D\n", "t.txt:2: expected 0 voices named D, got 1\n"},
+      {"answer 12\n", "t.txt:1: expected a dialog button reading 12, got no dialog\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = RunText(c.script + "frames 50\ndump\n");
