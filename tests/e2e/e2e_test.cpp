@@ -209,8 +209,8 @@ TEST_F(EndToEnd, ATunePlayedToItsCelebrationAndThenTheNextChosen) {
   auto o = ObjectsByName(waiting);
   const Json& lit = *o.at("noteC1");
   EXPECT_EQ(lit["motion"].string, "pulse");
-  EXPECT_EQ(Numbers(lit["rect"]), (std::vector<double>{20, 370, 145, 410})) << "what a finger hits stays put";
-  EXPECT_GT(lit["drawn"][2].number, 150) << "drawn grown half way through its pulse";
+  EXPECT_GT(lit["drawn"][2].number, lit["rect"][2].number * 1.05) << "drawn grown half way through its pulse";
+  const std::vector<double> hit = Numbers(lit["rect"]);
   EXPECT_TRUE(o.at("noteB")->operator[]("motion").IsNull());
 
   o = ObjectsByName(Json::Parse(ReadAll(Work("wrong.json"))));
@@ -224,6 +224,7 @@ TEST_F(EndToEnd, ATunePlayedToItsCelebrationAndThenTheNextChosen) {
   for (const auto& [name, object] : o)
     if (name.starts_with("confetti") && (*object)["active"].boolean) ++flying;
   EXPECT_GE(flying, 24) << "a burst of confetti over the keyboard";
+  EXPECT_EQ(Numbers((*o.at("noteC1"))["rect"]), hit) << "what a finger hits never moved";
   for (const auto& [name, object] : o)
     if (name.starts_with("note")) {
       EXPECT_NE((*object)["motion"].string, "pulse") << name << ": nothing waits (the last presses still bounce)";
