@@ -1,6 +1,7 @@
 // The windowed app against a bare SDL program, each case run as its own process (fresh start-up, own memory):
 //   idle     CPU (% of a core) and frames per second over 10 s in each resting state, against the bare program
-//            polling every 16 ms
+//            polling every 16 ms; and the same while a tune waits for its first key, whose pulse runs frames at
+//            its own pace
 //   clock    scene clock advance against wall time over 10 s, with 0, 100 and 1000 pointer moves a second
 //   latency  mouse button down pushed from a thread -> first non-zero sample in the audio callback, p50 / p99,
 //            in the middle of play and for the first note after 10 s of quiet, per way of resting the device
@@ -38,6 +39,7 @@
 #include "bench_support.hpp"
 #include "data/songs_data.hpp"
 #include "platform/audio/clip.hpp"
+#include "platform/flourish.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
 #include "platform/sdl/window.hpp"
@@ -223,8 +225,8 @@ bool PlayTheTune(Player& p) {
   return false;
 }
 
-// The resting states: (a) start screen, (b) a tune ended, (c) a tune waiting for its first key, (d) Freestyle
-// after a note faded.
+// The resting states: (a) start screen, (b) a tune ended (its confetti and the tune buttons' invitation over),
+// (d) Freestyle after a note faded; and (c) a tune waiting for its first key, which pulses and so never rests.
 Steps StateSteps(char state) {
   Steps s{BannerShown};
   if (state == 'b' || state == 'c') {
@@ -423,7 +425,11 @@ int App(const std::vector<std::string>& args) {
                   static_cast<long long>(framesAtShown.load()));
     } else {
       wait(shared.ready);
-      Settle(window);
+      // The pulsing key never lets the window rest: its figures are those of the pulse's own frames.
+      if (mode == "idle-app" && arg(2, "a") == "c")
+        std::this_thread::sleep_for(2s);
+      else
+        Settle(window);
     }
     if (mode == "latency") {
       Latency(probe, shared, options.audioBufferFrames, arg(4, "play") == "quiet", std::stoi(arg(5, "40")));
@@ -545,8 +551,8 @@ int main(int argc, char** argv) {
   std::printf("tunelet window bench, under %s, sound to SDL's disk driver unless said\n", where);
 
   {
-    const char* names[] = {"a start screen, banner up", "b a tune ended", "c a tune waiting for its first key",
-                           "d Freestyle, a note faded"};
+    const char* names[] = {"a start screen, banner up", "b a tune ended, its confetti over",
+                           "c a tune waiting, its key pulsing", "d Freestyle, a note faded"};
     std::vector<std::vector<std::string>> cases;
     for (const char* state : {"a", "b", "c", "d"}) cases.push_back({"idle-app", state, "close"});
     cases.push_back({"idle-bare"});
@@ -557,10 +563,16 @@ int main(int argc, char** argv) {
         "against bare SDL polling every 16 ms\n");
     std::printf("  %-36s | %10s %9s %8s | %s\n", "state", "% of core", "frames/s", "x bare", "goal");
     for (size_t i = 0; i < 4; ++i) {
-      const double cpu = Field(out[i].text, "cpu") * 10;
-      std::printf("  %-36s | %10.3f %9.2f %8.2f | <= %.1f %% %s\n", names[i], cpu,
-                  Field(out[i].text, "frames") / 10, cpu / bare, kGoalIdlePercent,
-                  cpu <= kGoalIdlePercent ? "ok" : "MISSED");
+      const double cpu = Field(out[i].text, "cpu") * 10, fps = Field(out[i].text, "frames") / 10;
+      if (i == 2) {
+        // Not a rest: the goal is the pulse's pace, well under the window's.
+        const double pace = 1 / Platform::Flourish::kPulseFrameInterval;
+        std::printf("  %-36s | %10.3f %9.2f %8.2f | frames/s <= %.0f %s\n", names[i], cpu, fps, cpu / bare,
+                    pace * 1.05, fps <= pace * 1.05 ? "ok" : "MISSED");
+        continue;
+      }
+      std::printf("  %-36s | %10.3f %9.2f %8.2f | <= %.1f %% %s\n", names[i], cpu, fps, cpu / bare,
+                  kGoalIdlePercent, cpu <= kGoalIdlePercent ? "ok" : "MISSED");
     }
     std::printf("  %-36s | %10.3f %9s %8s |\n", "bare SDL, polling every 16 ms", bare, "-", "1.00");
   }

@@ -54,6 +54,7 @@ Platform::Object* TopPanel::StopSongPlay() {
   auto* panel = songs ? songs->GetComponent<PanelSongs>() : nullptr;
   if (!panel) return nullptr;
   panel->songPlayStatus = PanelSongs::SongPlayStatus::stopped;
+  panel->ForgetChoice();
   return songs;
 }
 

@@ -55,8 +55,8 @@ class TopPanel : public Platform::Component {
   float timeBetweenNotes = 0;  // random play's countdown; kept while another mode is active
   std::string lastNotePlayed;  // the note random play pressed last; kept across switches
 
-  // Stops a tune and returns the song panel's object; nullptr when the panel or its component is missing, and
-  // the caller stops there.
+  // Stops a tune, forgets which was chosen and returns the song panel's object; nullptr when the panel or its
+  // component is missing, and the caller stops there.
   Platform::Object* StopSongPlay();
 };
 

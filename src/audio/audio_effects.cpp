@@ -13,5 +13,6 @@ void PlayOn(const Platform::Object& o, const std::shared_ptr<const Platform::Aud
 
 void AudioEffects::PlayIconClick() { PlayOn(GetObject(), ac_click); }
 void AudioEffects::PlaySwitchModelick() { PlayOn(GetObject(), ac_switchmode); }
+void AudioEffects::PlayJingle() { PlayOn(GetObject(), ac_jingle); }
 
 }  // namespace Quillmark::Tunelet::Audio

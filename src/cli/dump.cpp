@@ -13,6 +13,7 @@
 #include "kit/noticard/noticard_view.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
+#include "platform/flourish.hpp"
 #include "platform/ui.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_songs.hpp"
@@ -184,6 +185,16 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
       w.Null();
     w.Key("rect");
     rect(layout.ToWindow(o.WorldRect()));
+    // Where it is drawn now, with the moves and flourishes of it and its parents; "rect" is where it is hit.
+    w.Key("drawn");
+    rect(layout.ToWindow(Platform::DrawnRect(o, host.clock().time)));
+    const auto* flourish = o.GetComponent<Platform::Flourish>();
+    const auto motion = flourish ? flourish->MotionAt(host.clock().time) : Platform::Flourish::Motion::none;
+    w.Key("motion");
+    if (motion == Platform::Flourish::Motion::none)
+      w.Null();
+    else
+      w.String(Platform::MotionName(motion));
     w.EndObject();
   });
   w.EndArray();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/flourish.hpp"
 #include "platform/host.hpp"
 
 namespace Quillmark::Platform {
@@ -68,12 +69,22 @@ Pose Animator::DrawnPose(double time) const {
   return p;
 }
 
-Rect DrawnRect(const Object& object, double time) {
+namespace {
+
+Rect Drawn(const Object& object, double time, bool flourishes) {
   const Object* parent = object.parent();
-  const Rect outer = parent ? DrawnRect(*parent, time) : object.scene().SurfaceRect();
+  const Rect outer = parent ? Drawn(*parent, time, flourishes) : object.scene().SurfaceRect();
   const Animator* animator = object.GetComponent<Animator>();
-  return (animator ? animator->DrawnPose(time).placement : object.rect).Resolve(outer);
+  const Rect r = (animator ? animator->DrawnPose(time).placement : object.rect).Resolve(outer);
+  if (!flourishes) return r;
+  const Flourish* flourish = object.GetComponent<Flourish>();
+  return flourish ? flourish->Apply(r, time) : r;
 }
+
+}  // namespace
+
+Rect DrawnRect(const Object& object, double time) { return Drawn(object, time, true); }
+Rect PoseRect(const Object& object, double time) { return Drawn(object, time, false); }
 
 float DrawnOpacity(const Object& object, double time) {
   float opacity = 1;

@@ -63,8 +63,12 @@ class Animator : public Component {
 };
 
 // Where `object` is drawn at `time` and how opaque: its rectangle and its ancestors' with each animator's drawn
-// pose in place of the object's own placement, and the product of their drawn opacities.
+// pose in place of the object's own placement and each flourish's motion over it (flourish.hpp), and the
+// product of their drawn opacities.
 Rect DrawnRect(const Object& object, double time);
+// The same without the flourishes: where the poses alone put it. A picture is rasterised at this size and
+// stretched over its drawn rect, so a pulse does not rasterise it anew at every size it passes through.
+Rect PoseRect(const Object& object, double time);
 float DrawnOpacity(const Object& object, double time);
 
 }  // namespace Quillmark::Platform

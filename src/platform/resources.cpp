@@ -70,6 +70,11 @@ std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string&
   return loaded;
 }
 
+std::shared_ptr<const AudioClip> ResourceStore::LoadOptionalAudioClip(const std::string& path) {
+  if (IsSafeResourcePath(path) && FindWith(root_ / path, kSoundExtensions).empty()) return nullptr;
+  return LoadAudioClip(path);
+}
+
 SpriteRef ResourceStore::LoadSprite(const std::string& path) {
   if (!IsSafeResourcePath(path)) return nullptr;
   const std::filesystem::path file = FindWith(root_ / path, kPictureExtensions);

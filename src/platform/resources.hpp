@@ -24,6 +24,9 @@ class ResourceStore {
 
   // nullptr when there is no sound at `path` (the clip's name is then its resource path).
   std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path);
+  // As LoadAudioClip, but a sound with no file at all is no trouble and gets no line: one still being made
+  // simply plays nothing. A file that is there and cannot be used is reported as ever.
+  std::shared_ptr<const AudioClip> LoadOptionalAudioClip(const std::string& path);
   // nullptr when there is no picture at `path`.
   SpriteRef LoadSprite(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/songs_data.hpp"
+#include "platform/flourish.hpp"
 #include "ui/panel_songs.hpp"
 
 namespace Quillmark::Tunelet {
@@ -22,6 +23,7 @@ void BuildSongPanel(Object& panel, SpriteRef backdrop, SpriteRef button,
     Object& b = scene.CreateObject(book[i].control, &panel);
     b.rect = Placement::Box(0, 0, 100, 100);  // until the screen layout places it
     b.AddComponent<Image>().sprite = button;
+    b.AddComponent<Flourish>();  // the invitation to choose the next tune
     Button& click = b.AddComponent<Button>();
     const ObjectRef self = b;
     click.onClick.push_back([target, self] {

@@ -18,7 +18,9 @@
 #include "kit/prefs/prefshelper.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
+#include "platform/flourish.hpp"
 #include "platform/ui.hpp"
+#include "scene/celebration.hpp"
 #include "scene/screen_layout.hpp"
 #include "scene/song_panel.hpp"
 #include "ui/instruments_panel.hpp"
@@ -292,6 +294,7 @@ SceneRefs BuildScene(Host& host) {
     auto& fx = fxObject.AddComponent<Audio::AudioEffects>();
     fx.ac_click = store.LoadAudioClip("Audio/Effects/click");
     fx.ac_switchmode = store.LoadAudioClip("Audio/Effects/switchmode");
+    fx.ac_jingle = store.LoadOptionalAudioClip("Audio/Effects/jingle");
     auto& app = scene.CreateObject("appController").AddComponent<AppController>();
 
     // The voice spawner and the sample bank share one object; voices go under their own container.
@@ -392,7 +395,9 @@ SceneRefs BuildScene(Host& host) {
     // Song panel: hidden until Learn A Tune.
     Object& songs = Box(scene, "panelSongs", canvas, 0, 120, kReferenceWidth, 220);
     auto& panelSongs = songs.AddComponent<UI::PanelSongs>();
-    BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), sprite("spSongButton", kButton),
+    panelSongs.spSongButton = sprite("spSongButton", kButton);
+    panelSongs.spSongButtonSel = sprite("spSongButtonSel", kButtonSel);
+    BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), panelSongs.spSongButton,
                    [&](const std::string& tune) { return OptionalSprite(store, "sprites/tunes/" + tune); });
     songs.SetShown(false);
     screen.songs = songs;
@@ -419,6 +424,7 @@ SceneRefs BuildScene(Host& host) {
       panelNotes.*fields.down = sprite("spNote" + stem + "down", kKeyDown);
       panelNotes.*fields.hilite = sprite("spNoteHilite" + stem, kKeyHilite);
       key.AddComponent<Image>().sprite = panelNotes.*fields.normal;
+      key.AddComponent<Flourish>();
       screen.keys[i] = key;
       // The key's letter and note, at their own shape over the stretched key; the key takes the pointer.
       Object& face = scene.CreateObject("face", &key);
@@ -437,6 +443,7 @@ SceneRefs BuildScene(Host& host) {
       computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.onDown), bind(fields.release));
       panelNotes.*fields.object = key;
     }
+    auto& celebration = BuildCelebration(keyboard);
 
     // The grown-ups' panels, over the play surface and below any dialog.
     Object& panelsCanvas = scene.CreateObject("panelsCanvas");
@@ -462,6 +469,7 @@ SceneRefs BuildScene(Host& host) {
     panelSongs.topPanel = topPanel;
     panelSongs.panelNotes = panelNotes;
     panelSongs.audioEffects = fx;
+    panelSongs.celebration = celebration;
     topPanel.panelSongs = songs;
     topPanel.instrumentsPanel = instrumentsPanel;
     topPanel.playNotes = playNotes;

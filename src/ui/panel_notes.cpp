@@ -139,13 +139,45 @@ Image* PanelNotes::KeyImage(int key) const {
   return o ? o->GetComponent<Image>() : nullptr;
 }
 
+Platform::Flourish* PanelNotes::KeyFlourish(int key) const {
+  Platform::Object* o = (this->*kKeys[key].object).get();
+  return o ? o->GetComponent<Platform::Flourish>() : nullptr;
+}
+
+void PanelNotes::PlayMotion(int key, Platform::Flourish::Motion motion) const {
+  if (Platform::Flourish* f = KeyFlourish(key)) f->Play(motion);
+}
+
+void PanelNotes::FollowLitKey() {
+  const PanelSongs* songs = panelSongs.get();
+  const bool playing = songs && songs->songPlayStatus == PanelSongs::SongPlayStatus::playing;
+  for (int key = 0; key < kKeyCount; ++key) {
+    Platform::Flourish* flourish = KeyFlourish(key);
+    const Image* image = KeyImage(key);
+    if (!flourish || !image) continue;
+    const bool lit = playing && image->sprite && image->sprite == this->*kKeys[key].hilite;
+    if (!lit)
+      flourish->StopPulse();
+    else if (!flourish->Pulsing())
+      flourish->Play(Platform::Flourish::Motion::pulse);
+  }
+}
+
 void PanelNotes::Play(int key) {
-  if (!LetThrough(key)) return;
+  if (!LetThrough(key)) {
+    // A wrong key in a tune says so without a sound; with no song panel at all nothing was asked of the child.
+    const PanelSongs* songs = panelSongs.get();
+    if (songs && songs->songPlayStatus == PanelSongs::SongPlayStatus::playing)
+      PlayMotion(key, Platform::Flourish::Motion::wobble);
+    return;
+  }
   Image* image = KeyImage(key);
   if (!image) return;
   image->sprite = this->*kKeys[key].down;
   ++held_[key];
   PlayNote(kKeys[key].note->name);
+  PlayMotion(key, Platform::Flourish::Motion::bounce);
+  FollowLitKey();
 }
 
 // The gate decides which presses sound and when the tune moves on; it never keeps a sounding key from letting go,
@@ -162,6 +194,7 @@ void PanelNotes::Release(int key) {
   }
   // Another pointer still on the key keeps it looking pressed.
   if (held_[key] == 0) image->sprite = this->*kKeys[key].normal;
+  FollowLitKey();
   if (!through) return;
   if (PanelSongs* songs = panelSongs.get()) songs->stepthru = true;
 }

@@ -3,11 +3,14 @@
 // lets the song panel light the next note. While a tune is played only the lit key acts (the song-play gate).
 // Several pointers can hold one key: the keyboard counts the presses that hold each key, so every release fades
 // one voice and the key looks pressed until the last of them lets go.
+// Each key's flourish shows a child what to do: the lit key pulses while it waits, a press that sounds bounces,
+// and a press the song play refuses wobbles.
 #pragma once
 
 #include <string_view>
 
 #include "data/note_names.hpp"
+#include "platform/flourish.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 
@@ -50,6 +53,9 @@ class PanelNotes : public Platform::Component {
 
   // Releases every key, in key order, as often as presses hold it (at least once).
   void ResetNotes();
+  // Pulses the key lit for the tune being played, and no other: none once it is pressed, between notes, after
+  // the tune or outside Learn A Tune. A key that goes on being lit goes on pulsing undisturbed.
+  void FollowLitKey();
 
   // The one table of the eight keys, C to C2: what each key sounds, how the scene names it ("note" + stem; sprites
   // "spNote" + stem, "spNote" + stem + "down", "spNoteHilite" + stem), the computer key that plays it (the home row
@@ -79,6 +85,8 @@ class PanelNotes : public Platform::Component {
   void Release(int key);
   bool LetThrough(int key) const;
   Platform::Image* KeyImage(int key) const;
+  Platform::Flourish* KeyFlourish(int key) const;
+  void PlayMotion(int key, Platform::Flourish::Motion motion) const;
   bool PointerActive() const;
   void PlayNote(std::string_view key);
   void ReleaseNote(std::string_view key);

@@ -3,7 +3,9 @@
 #include "ads/ad_manager.hpp"
 #include "app/top_panel.hpp"
 #include "audio/audio_effects.hpp"
+#include "platform/flourish.hpp"
 #include "platform/ui.hpp"
+#include "ui/celebration.hpp"
 #include "ui/panel_notes.hpp"
 
 namespace Quillmark::Tunelet::UI {
@@ -42,14 +44,55 @@ void PanelSongs::SongsPress(const Platform::ObjectRef& go) {
       if (!top) return;
       top->SetStatusText(row.statusText);
       S::CurrentSong = row.song;
+      MarkTune(pressed);
       break;
     }
   }
-  // The end of the tune played before must not write over the one chosen now.
+  // The end of the tune played before must not write over the one chosen now, nor invite a choice just made.
   StopContinuations();
+  PulseTuneButtons(-1);
+  celebrated_ = false;
   SongPlayptr = 0;
   songPlayStatus = SongPlayStatus::playing;
   stepthru = true;
+}
+
+void PanelSongs::ForgetChoice() {
+  MarkTune(nullptr);
+  PulseTuneButtons(-1);
+}
+
+void PanelSongs::MarkTune(const Platform::Object* chosen) {
+  if (!spSongButton || !spSongButtonSel) return;
+  Platform::Scene& scene = GetScene();
+  for (const S::Entry& row : S::kBook) {
+    Platform::Object* button = scene.Find(row.control);
+    auto* image = button ? button->GetComponent<Platform::Image>() : nullptr;
+    if (!image) return;
+    image->sprite = button == chosen ? spSongButtonSel : spSongButton;
+  }
+}
+
+void PanelSongs::PulseTuneButtons(double pulseAfter) {
+  Platform::Scene& scene = GetScene();
+  for (const S::Entry& row : S::kBook) {
+    Platform::Object* button = scene.Find(row.control);
+    auto* flourish = button ? button->GetComponent<Platform::Flourish>() : nullptr;
+    if (!flourish) return;
+    if (pulseAfter < 0)
+      flourish->StopPulse();
+    else
+      flourish->Play(Platform::Flourish::Motion::pulse, 1, pulseAfter);
+  }
+}
+
+// Once per tune played to its end: the jingle and the confetti at once, then, as the confetti settles, every
+// tune button pulses once. Each part that is missing is left out; the others still happen.
+void PanelSongs::Celebrate() {
+  celebrated_ = true;
+  if (Audio::AudioEffects* fx = audioEffects.get()) fx->PlayJingle();
+  if (Celebration* c = celebration.get()) c->Play();
+  PulseTuneButtons(Celebration::kSeconds);
 }
 
 void PanelSongs::OnFrame() {
@@ -62,6 +105,7 @@ void PanelSongs::OnFrame() {
     // One end continuation waits at a time: each writes the same text, and a new one per frame would keep the
     // app from ever resting while a finished tune is shown.
     if (ContinuationsWaiting() == 0) StartContinuation(EndOfSong());
+    if (!celebrated_) Celebrate();
     return;
   }
   stepthru = false;
@@ -77,21 +121,25 @@ double PanelSongs::NextFrameWanted() const {
 }
 
 void PanelSongs::HiliteNoteForSongPlay(std::string_view note) {
-  const PanelNotes* keys = panelNotes.get();
+  PanelNotes* keys = panelNotes.get();
   if (!keys) return;
   const auto image = [keys](const PanelNotes::Key& key) -> Platform::Image* {
     Platform::Object* o = (keys->*key.object).get();
     return o ? o->GetComponent<Platform::Image>() : nullptr;
   };
-  for (const PanelNotes::Key& key : PanelNotes::kKeys) {
-    Platform::Image* img = image(key);
-    if (!img) return;
-    img->sprite = keys->*key.normal;
-  }
-  if (note.empty()) return;
-  const PanelNotes::Key* key = PanelNotes::KeyFor(note);
-  if (!key) return;
-  if (Platform::Image* img = image(*key)) img->sprite = keys->*key->hilite;
+  const auto light = [&] {
+    for (const PanelNotes::Key& key : PanelNotes::kKeys) {
+      Platform::Image* img = image(key);
+      if (!img) return;
+      img->sprite = keys->*key.normal;
+    }
+    if (note.empty()) return;
+    const PanelNotes::Key* key = PanelNotes::KeyFor(note);
+    if (!key) return;
+    if (Platform::Image* img = image(*key)) img->sprite = keys->*key->hilite;
+  };
+  light();
+  keys->FollowLitKey();
 }
 
 Platform::Task PanelSongs::EndOfSong() {

@@ -64,8 +64,8 @@ TEST_F(BankTest, ALoadReplacesTheWholeBankAndFreesTheOldClips) {
   bank.LoadXylophone();
   bank.LoadPiano();
   for (const auto& slot : bank.musicnote) EXPECT_EQ(slot->name.rfind("Audio/Instruments/piano", 0), 0u);
-  // One bank and the two interface sounds: the xylophone's clips are gone from memory.
-  EXPECT_EQ(host().resources().LiveClipCount(), 8u + 2u);
+  // One bank and the three interface sounds: the xylophone's clips are gone from memory.
+  EXPECT_EQ(host().resources().LiveClipCount(), 8u + 3u);
 }
 
 // A bank over hand-made assets: what the store does with files that are not usable sounds.

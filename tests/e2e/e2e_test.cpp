@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,78 @@ TEST_F(EndToEnd, AChildPlaysHappyBirthdayKeyByKey) {
   EXPECT_EQ(dump["song"]["current"].string, "happyBirthday");
   EXPECT_EQ(dump["song"]["status"].string, "playing");
   EXPECT_EQ(dump["song"]["ptr"].number, 25);
+}
+
+// The objects of a dump by name.
+std::map<std::string, const Json*> ObjectsByName(const Json& dump) {
+  std::map<std::string, const Json*> out;
+  for (const Json& o : dump["objects"].items) out.emplace(o["name"].string, &o);
+  return out;
+}
+
+std::vector<double> Numbers(const Json& array) {
+  std::vector<double> out;
+  for (const Json& v : array.items) out.push_back(v.number);
+  return out;
+}
+
+// Happy Birthday played to its end with a wrong key on the way, the confetti, the invitation, and the next tune
+// chosen; the same run twice gives the same dumps, the burst included.
+TEST_F(EndToEnd, ATunePlayedToItsCelebrationAndThenTheNextChosen) {
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    const Result r = Run({"--headless", "--script", Script("celebration.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "a jingle still to be made is no trouble";
+    if (run == 0) {
+      first = ReadAll(Work("end.json"));
+      continue;
+    }
+    EXPECT_EQ(ReadAll(Work("end.json")), first) << "the burst is the same in every run";
+  }
+
+  const Json waiting = Json::Parse(ReadAll(Work("waiting.json")));
+  auto o = ObjectsByName(waiting);
+  const Json& lit = *o.at("noteC1");
+  EXPECT_EQ(lit["motion"].string, "pulse");
+  EXPECT_GT(lit["drawn"][2].number, lit["rect"][2].number * 1.05) << "drawn grown half way through its pulse";
+  const std::vector<double> hit = Numbers(lit["rect"]);
+  EXPECT_TRUE(o.at("noteB")->operator[]("motion").IsNull());
+
+  o = ObjectsByName(Json::Parse(ReadAll(Work("wrong.json"))));
+  EXPECT_EQ((*o.at("noteB"))["motion"].string, "wobble");
+  EXPECT_EQ((*o.at("noteC1"))["motion"].string, "pulse") << "the lit key goes on waiting";
+
+  const Json end = Json::Parse(ReadAll(Work("end.json")));
+  o = ObjectsByName(end);
+  EXPECT_TRUE((*o.at("celebration"))["active"].boolean);
+  int flying = 0;
+  for (const auto& [name, object] : o)
+    if (name.starts_with("confetti") && (*object)["active"].boolean) ++flying;
+  EXPECT_GE(flying, 24) << "a burst of confetti over the keyboard";
+  EXPECT_EQ(Numbers((*o.at("noteC1"))["rect"]), hit) << "what a finger hits never moved";
+  for (const auto& [name, object] : o)
+    if (name.starts_with("note")) {
+      EXPECT_NE((*object)["motion"].string, "pulse") << name << ": nothing waits (the last presses still bounce)";
+    }
+  EXPECT_EQ(end["status"].string, "Playing Happy Birthday");
+
+  const Json after = Json::Parse(ReadAll(Work("after.json")));
+  o = ObjectsByName(after);
+  EXPECT_FALSE((*o.at("celebration"))["active"].boolean) << "over after about two seconds";
+  EXPECT_EQ((*o.at("ButtonAlouette"))["motion"].string, "pulse") << "the tunes invite the next";
+  EXPECT_EQ((*o.at("ButtonHappyBirthday"))["sprite"].string, "spSongButtonSel");
+  EXPECT_EQ(after["status"].string, "Learn A tune");
+  EXPECT_EQ(after["song"]["status"].string, "playing");
+  EXPECT_EQ(after["song"]["ptr"].number, 25);
+
+  const Json next = Json::Parse(ReadAll(Work("next.json")));
+  o = ObjectsByName(next);
+  EXPECT_EQ(next["song"]["current"].string, "twinkleStar");
+  EXPECT_EQ((*o.at("ButtonTwinkleStar"))["sprite"].string, "spSongButtonSel");
+  EXPECT_EQ((*o.at("ButtonHappyBirthday"))["sprite"].string, "spSongButton");
+  EXPECT_TRUE((*o.at("ButtonAlouette"))["motion"].IsNull());
+  EXPECT_EQ((*o.at("noteC1"))["motion"].string, "pulse");
 }
 
 TEST_F(EndToEnd, RandomPlayFollowsTheSeed) {

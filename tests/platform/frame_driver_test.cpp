@@ -11,6 +11,7 @@
 
 #include "app/top_panel.hpp"
 #include "data/songs_data.hpp"
+#include "platform/flourish.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/ui.hpp"
 #include "scene/tunelet_scene.hpp"
@@ -319,11 +320,19 @@ TEST_F(FrameDriverRest, FreestyleRestsOnceANoteHasFaded) {
   EXPECT_TRUE(stage.backend.waitedForever);
 }
 
-TEST_F(FrameDriverRest, LearnATuneRestsWhileItWaitsForTheFirstKey) {
+// The lit key pulses while it waits: the driver runs the pulse's frames at the pulse's own slow pace, sleeping
+// in between, and rests for good once the tune is left.
+TEST_F(FrameDriverRest, LearnATuneWaitingForTheFirstKeyRunsOnlyThePulsesFramesAndRestsOnceLeft) {
   Click(6, "songplayBtn");
   Click(7, "ButtonTwinkleStar");
-  EXPECT_EQ(FramesWhileQuiet(8, 60), 0);
+  const int64_t frames = FramesWhileQuiet(8, 60);
   EXPECT_EQ(refs.panelSongs->SongPlayptr, 1) << "the first note is lit and waits";
+  const double pace = 1 / Flourish::kPulseFrameInterval;
+  EXPECT_LE(frames, static_cast<int64_t>(60 * pace * 1.05)) << "never the window's full frame rate";
+  EXPECT_GE(frames, static_cast<int64_t>(60 * pace * 0.9)) << "the pulse is drawn all along";
+  Click(70, "freestyleBtn");
+  EXPECT_EQ(FramesWhileQuiet(74, 60), 0);
+  EXPECT_TRUE(stage.backend.waitedForever);
 }
 
 TEST_F(FrameDriverRest, AFinishedTuneRestsOnceItsEndIsWritten) {

@@ -137,8 +137,8 @@ TEST_F(InstrumentsTest, ATapInAnotherModeNamesTheInstrumentAndKeepsTheMode) {
 
 TEST_F(InstrumentsTest, OnlyOneBankIsHeldAfterManyTaps) {
   for (const Row& r : kRows) Click(r.button);
-  // Voices hold none; the eight xylophone clips and the two interface sounds are all that stay loaded.
-  EXPECT_EQ(host().resources().LiveClipCount(), 8u + 2u);
+  // Voices hold none; the eight xylophone clips and the three interface sounds are all that stay loaded.
+  EXPECT_EQ(host().resources().LiveClipCount(), 8u + 3u);
 }
 
 }  // namespace

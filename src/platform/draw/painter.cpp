@@ -133,7 +133,11 @@ SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, boo
   if (surface) {
     texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
   }
   pictures_[key] = texture;
   return texture;
@@ -158,7 +162,10 @@ SDL_Texture* Painter::Swatch(Color tint, int w, int h) {
     if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h)) {
       texture = SDL_CreateTextureFromSurface(renderer_, s);
       SDL_FreeSurface(s);
-      if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+      }
     }
     SDL_RWclose(rw);
   }
@@ -175,16 +182,21 @@ TTF_Font* Painter::Font(int pixelSize) {
   return font;
 }
 
-bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint, bool keepAspect) {
+bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint, bool keepAspect,
+                          SDL_Point size) {
   if (dst.w <= 0 || dst.h <= 0) return true;
-  SDL_Texture* t = Picture(resourcePath, dst.w, dst.h, keepAspect);
+  if (size.x <= 0 || size.y <= 0) size = {dst.w, dst.h};
+  SDL_Texture* t = Picture(resourcePath, size.x, size.y, keepAspect);
   if (!t) return false;
   SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
   SDL_SetTextureAlphaMod(t, Channel(tint.a));
   SDL_Rect at = dst;
   if (keepAspect) {
+    // Its own shape inside the rasterised size, grown or shrunk with `dst` as a flourish stretches it.
     int w = 0, h = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    w = static_cast<int>(std::lround(static_cast<double>(w) * dst.w / size.x));
+    h = static_cast<int>(std::lround(static_cast<double>(h) * dst.h / size.y));
     at = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
   }
   SDL_RenderCopy(renderer_, t, nullptr, &at);
@@ -197,16 +209,17 @@ void Painter::FillRect(const SDL_Rect& dst, Color color) {
   SDL_RenderFillRect(renderer_, &dst);
 }
 
-void Painter::DrawImage(const Image& image, const SDL_Rect& dst, float opacity) {
+void Painter::DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size, float opacity) {
   Color color = image.color;
   color.a *= opacity;
   if (image.sprite && !image.sprite->path.empty() &&
-      DrawPicture(image.sprite->path, dst, color, image.preserveAspect))
+      DrawPicture(image.sprite->path, dst, color, image.preserveAspect, size))
     return;
   Color tint = image.sprite ? image.sprite->tint : Color{};
   tint = {tint.r * color.r, tint.g * color.g, tint.b * color.b, tint.a * color.a};
-  if (dst.w <= 0 || dst.h <= 0 || tint.a <= 0) return;  // a see-through stand-in draws nothing, outline included
-  if (SDL_Texture* t = Swatch(tint, dst.w, dst.h)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
+  // A see-through stand-in draws nothing, outline included.
+  if (dst.w <= 0 || dst.h <= 0 || size.x <= 0 || size.y <= 0 || tint.a <= 0) return;
+  if (SDL_Texture* t = Swatch(tint, size.x, size.y)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
 }
 
 void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity,
@@ -263,16 +276,19 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
     const SDL_Rect all{0, 0, w, h};
     SDL_RenderCopy(renderer_, backdrop, nullptr, &all);
   }
-  // Where things are drawn, and how opaque, follows their animators' moves (animator.hpp).
+  // Where things are drawn, and how opaque, follows their animators' moves and their flourishes (animator.hpp);
+  // a picture keeps the size its pose gives it and is stretched over a flourish's.
   const double time = scene.host().clock().time;
   for (const Graphic* g : DrawList(scene)) {
     const SDL_Rect dst = PixelRect(layout.ToWindow(DrawnRect(g->GetObject(), time)));
     const float opacity = DrawnOpacity(g->GetObject(), time);
     if (opacity <= 0) continue;
-    if (const auto* image = dynamic_cast<const Image*>(g))
-      DrawImage(*image, dst, opacity);
-    else if (const auto* text = dynamic_cast<const Text*>(g))
+    if (const auto* image = dynamic_cast<const Image*>(g)) {
+      const SDL_Rect posed = PixelRect(layout.ToWindow(PoseRect(g->GetObject(), time)));
+      DrawImage(*image, dst, {posed.w, posed.h}, opacity);
+    } else if (const auto* text = dynamic_cast<const Text*>(g)) {
       DrawText(text->text, text->fontSize * layout.scale, text->color, dst, opacity, text->wrap);
+    }
   }
 }
 

@@ -31,8 +31,10 @@ class Painter {
   // Clears the whole target, then draws the backdrop and the scene through `layout`.
   void DrawScene(const Scene& scene, const LayoutTransform& layout);
   // A picture by resource path (without extension) stretched over `dst`, or with `keepAspect` as large as fits
-  // and centred in it; false when there is none.
-  bool DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint = {}, bool keepAspect = false);
+  // and centred in it; false when there is none. It is rasterised at `size` when given (both above 0), else at
+  // the size of `dst`.
+  bool DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint = {}, bool keepAspect = false,
+                   SDL_Point size = {});
   // Text centred in `dst`, shrunk to fit its width; with `wrap`, broken into centred lines at its width instead.
   void DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity = 1,
                 bool wrap = false);
@@ -49,7 +51,7 @@ class Painter {
   SDL_Texture* Picture(const std::string& resourcePath, int w, int h, bool keepAspect = false);
   SDL_Texture* Swatch(Color tint, int w, int h);
   TTF_Font* Font(int pixelSize);
-  void DrawImage(const Image& image, const SDL_Rect& dst, float opacity);
+  void DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size, float opacity);
 
   SDL_Renderer* renderer_;
   std::filesystem::path root_;

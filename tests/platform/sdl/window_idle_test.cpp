@@ -1,8 +1,8 @@
 // The window at rest, on the real X11 video driver under an Xvfb of the test's own: in each state where nothing is
-// due (the start screen with its banner up, a tune ended, a tune waiting for its first key, Freestyle after a note
-// faded) the window stops running frames. A scripted player (a scene component) brings the app there by pushing
-// SDL events from the main thread, then asks for nothing more; another thread sees the frames stop and counts the
-// frames of the next two seconds.
+// due (the start screen with its banner up, a tune ended, a tune left while it waited for its first key, Freestyle
+// after a note faded) the window stops running frames. A scripted player (a scene component) brings the app there
+// by pushing SDL events from the main thread, then asks for nothing more; another thread sees the frames stop and
+// counts the frames of the next two seconds.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -212,10 +212,13 @@ TEST_F(WindowIdleTest, AnEndedTuneRests) {
   EXPECT_LE(frames, kMostFrames);
 }
 
-TEST_F(WindowIdleTest, ATuneWaitingForItsFirstKeyRests) {
+// A tune waiting for its first key pulses that key, so it is left before the rest is counted: its pulse must end
+// with it.
+TEST_F(WindowIdleTest, ATuneLeftWhileItWaitsForItsFirstKeyRests) {
   Steps steps;
   Click(steps, "songplayBtn");
   Click(steps, "ButtonHappyBirthday");
+  Click(steps, "freestyleBtn");
   const int64_t frames = FramesAtRest(steps);
   EXPECT_GE(frames, 0);
   EXPECT_LE(frames, kMostFrames);

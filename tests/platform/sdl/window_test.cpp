@@ -128,6 +128,8 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
   };
   Shell(env + " xdotool mousemove --window " + id + " 92 575 mousedown 1");
   ASSERT_TRUE(waitFor([&] { return heardFrom(clickFrame) > 0; })) << "the press was never heard";
+  // A press that sounds bounces for a known fifth of a second; the picture compared is of the key held still.
+  std::this_thread::sleep_for(300ms);
   Shell(env + " xdotool key --window " + id + " F12");
   const auto written = [&] {
     SDL_Surface* s = fs::exists(shot) ? IMG_Load(shot.c_str()) : nullptr;
@@ -155,7 +157,7 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
   // The window's picture while the button was held shows C pressed: it matches the offscreen picture of the
   // pressed key there, and not the one of the key at rest.
   const std::string script = (work / "pressed.tunelet").string();
-  std::ofstream(script) << "frames 2\ndown noteC1\nframes 1\nscreenshot " << pressed.string()
+  std::ofstream(script) << "frames 2\ndown noteC1\nwait 0.3\nscreenshot " << pressed.string()
                         << "\nup noteC1\nframes 1\nscreenshot " << (work / "rest.png").string() << "\n";
   ASSERT_EQ(std::system((std::string(TUNELET_BIN) +
                          " --headless --no-ads --assets " TUNELET_TEST_ASSETS " --script " + script)

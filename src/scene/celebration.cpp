@@ -1,0 +1,46 @@
+#include "scene/celebration.hpp"
+
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/ui.hpp"
+
+namespace Quillmark::Tunelet {
+
+using namespace Platform;
+
+namespace {
+
+// Enough to read as a shower, few enough that a frame of them costs nothing to draw.
+constexpr int kPieces = 36;
+// Squares and strips in bright, friendly colours; the painter draws each as a rounded tile of its colour until
+// there is art named "spConfetti".
+constexpr Vec2 kShapes[] = {{14, 14}, {8, 18}};
+constexpr Color kColours[] = {{0.95f, 0.3f, 0.35f, 1}, {1.0f, 0.75f, 0.2f, 1}, {0.35f, 0.75f, 0.4f, 1},
+                              {0.3f, 0.6f, 0.95f, 1},  {0.7f, 0.45f, 0.9f, 1}, {1.0f, 0.5f, 0.75f, 1}};
+
+}  // namespace
+
+UI::Celebration& BuildCelebration(Object& over) {
+  Scene& scene = over.scene();
+  Object& pool = scene.CreateObject("celebration", &over);
+  auto& celebration = pool.AddComponent<UI::Celebration>();
+  SpriteRef sprites[std::size(kColours)];
+  for (size_t c = 0; c < std::size(kColours); ++c)
+    sprites[c] = std::make_shared<Sprite>(Sprite{"spConfetti", "", kColours[c]});
+  for (int i = 0; i < kPieces; ++i) {
+    Object& piece = scene.CreateObject("confetti" + std::to_string(i), &pool);
+    const Vec2 size = kShapes[i % std::size(kShapes)];
+    // Hung from a point of the pool (the burst moves it), its size in layout pixels around that point.
+    piece.rect = {{0.5f, 0.8f}, {0.5f, 0.8f}, {-size.x / 2, -size.y / 2}, {size.x / 2, size.y / 2}};
+    Image& image = piece.AddComponent<Image>();
+    image.sprite = sprites[static_cast<size_t>(i) % std::size(sprites)];
+    image.takesPointer = false;
+    celebration.pieces.push_back(piece);
+  }
+  pool.SetShown(false);
+  return celebration;
+}
+
+}  // namespace Quillmark::Tunelet
