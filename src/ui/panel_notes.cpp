@@ -156,10 +156,13 @@ void PanelNotes::FollowLitKey() {
     const Image* image = KeyImage(key);
     if (!flourish || !image) continue;
     const bool lit = playing && image->sprite && image->sprite == this->*kKeys[key].hilite;
-    if (!lit)
+    if (!lit) {
       flourish->StopPulse();
-    else if (!flourish->Pulsing())
-      flourish->Play(Platform::Flourish::Motion::pulse);
+      litPulsed_[key] = false;
+    } else if (!litPulsed_[key]) {
+      flourish->Play(Platform::Flourish::Motion::pulse, kLitKeyPulses);
+      litPulsed_[key] = true;
+    }
   }
 }
 
@@ -167,8 +170,12 @@ void PanelNotes::Play(int key) {
   if (!LetThrough(key)) {
     // A wrong key in a tune says so without a sound; with no song panel at all nothing was asked of the child.
     const PanelSongs* songs = panelSongs.get();
-    if (songs && songs->songPlayStatus == PanelSongs::SongPlayStatus::playing)
+    if (songs && songs->songPlayStatus == PanelSongs::SongPlayStatus::playing) {
       PlayMotion(key, Platform::Flourish::Motion::wobble);
+      // The key that is wanted beats again.
+      for (bool& pulsed : litPulsed_) pulsed = false;
+      FollowLitKey();
+    }
     return;
   }
   Image* image = KeyImage(key);

@@ -54,8 +54,11 @@ class PanelNotes : public Platform::Component {
   // Releases every key, in key order, as often as presses hold it (at least once).
   void ResetNotes();
   // Pulses the key lit for the tune being played, and no other: none once it is pressed, between notes, after
-  // the tune or outside Learn A Tune. A key that goes on being lit goes on pulsing undisturbed.
+  // the tune or outside Learn A Tune. A key that goes on being lit goes on pulsing undisturbed, for
+  // kLitKeyPulses beats; then it stays lit and still, so a tune left waiting lets the app rest, and a wrong key
+  // starts the beats again to show the child where to go.
   void FollowLitKey();
+  static constexpr int kLitKeyPulses = 6;
 
   // The one table of the eight keys, C to C2: what each key sounds, how the scene names it ("note" + stem; sprites
   // "spNote" + stem, "spNote" + stem + "down", "spNoteHilite" + stem), the computer key that plays it (the home row
@@ -94,6 +97,7 @@ class PanelNotes : public Platform::Component {
   // Presses that sounded and have not been released yet, per key. A release with none left fades nothing: the
   // mouse's up and exit both release, and the second must not take a voice another pointer holds.
   int held_[kKeyCount] = {};
+  bool litPulsed_[kKeyCount] = {};  // this lighting of the key has had its beats
 };
 
 }  // namespace Quillmark::Tunelet::UI

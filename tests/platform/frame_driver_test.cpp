@@ -320,18 +320,18 @@ TEST_F(FrameDriverRest, FreestyleRestsOnceANoteHasFaded) {
   EXPECT_TRUE(stage.backend.waitedForever);
 }
 
-// The lit key pulses while it waits: the driver runs the pulse's frames at the pulse's own slow pace, sleeping
-// in between, and rests for good once the tune is left.
-TEST_F(FrameDriverRest, LearnATuneWaitingForTheFirstKeyRunsOnlyThePulsesFramesAndRestsOnceLeft) {
+// The lit key beats a few times while it waits, at the pulse's own slow pace and never at the window's full
+// frame rate; then it stays lit and still, and the app rests until a key is pressed.
+TEST_F(FrameDriverRest, LearnATuneWaitingForTheFirstKeyBeatsAFewTimesThenRests) {
   Click(6, "songplayBtn");
   Click(7, "ButtonTwinkleStar");
-  const int64_t frames = FramesWhileQuiet(8, 60);
+  const double beats = Tunelet::UI::PanelNotes::kLitKeyPulses * Flourish::kPulsePeriod;
+  const int64_t frames = FramesWhileQuiet(8, beats + 2);
   EXPECT_EQ(refs.panelSongs->SongPlayptr, 1) << "the first note is lit and waits";
   const double pace = 1 / Flourish::kPulseFrameInterval;
-  EXPECT_LE(frames, static_cast<int64_t>(60 * pace * 1.05)) << "never the window's full frame rate";
-  EXPECT_GE(frames, static_cast<int64_t>(60 * pace * 0.9)) << "the pulse is drawn all along";
-  Click(70, "freestyleBtn");
-  EXPECT_EQ(FramesWhileQuiet(74, 60), 0);
+  EXPECT_LE(frames, static_cast<int64_t>((beats + 1) * pace * 1.05)) << "never the window's full frame rate";
+  EXPECT_GE(frames, static_cast<int64_t>((beats - 1) * pace * 0.9)) << "the beats are drawn";
+  EXPECT_EQ(FramesWhileQuiet(stage.backend.now + 1, 60), 0) << "after its beats the waiting tune rests";
   EXPECT_TRUE(stage.backend.waitedForever);
 }
 
