@@ -65,13 +65,62 @@ __attribute__((target("avx2,fma"))) float DotAvx2(const float* a, const float* b
 }
 #endif
 
-using DotFn = float (*)(const float*, const float*, int);
+// Up to this many windows share one pass over a filter row: each row vector is loaded once for all of them, which
+// matters because a single dot product is bound by its two loads per multiply-add.
+constexpr int kMaxWindows = 8;
 
-DotFn ChooseDot() {
+// out[w] = dot(row, windows[w]) for w < count.
+using DotManyFn = void (*)(const float* row, const float* const* windows, int count, int n, float* out);
+
+void DotManyPortable(const float* row, const float* const* windows, int count, int n, float* out) {
+  for (int w = 0; w < count; ++w) out[w] = DotPortable(row, windows[w], n);
+}
+
 #if TUNELET_HAVE_AVX2_DOT
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return DotAvx2;
+__attribute__((target("avx2,fma"))) inline float HorizontalSum(__m256 v) {
+  __m128 q = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+  q = _mm_add_ps(q, _mm_movehl_ps(q, q));
+  q = _mm_add_ss(q, _mm_shuffle_ps(q, q, 1));
+  return _mm_cvtss_f32(q);
+}
+
+// K windows, one accumulator each: from three windows on there are enough independent sums to hide the FMA
+// latency. `n` is a multiple of eight.
+template <int K>
+__attribute__((target("avx2,fma"))) void DotManyAvx2(const float* row, const float* const* windows, int n,
+                                                     float* out) {
+  __m256 acc[K];
+  for (int w = 0; w < K; ++w) acc[w] = _mm256_setzero_ps();
+  for (int i = 0; i < n; i += 8) {
+    const __m256 r = _mm256_loadu_ps(row + i);
+    for (int w = 0; w < K; ++w) acc[w] = _mm256_fmadd_ps(r, _mm256_loadu_ps(windows[w] + i), acc[w]);
+  }
+  for (int w = 0; w < K; ++w) out[w] = HorizontalSum(acc[w]);
+}
+
+__attribute__((target("avx2,fma"))) void DotManyAvx2Any(const float* row, const float* const* windows, int count,
+                                                        int n, float* out) {
+  switch (count) {
+    case 1: out[0] = DotAvx2(row, windows[0], n); break;
+    case 2:
+      out[0] = DotAvx2(row, windows[0], n);
+      out[1] = DotAvx2(row, windows[1], n);
+      break;
+    case 3: DotManyAvx2<3>(row, windows, n, out); break;
+    case 4: DotManyAvx2<4>(row, windows, n, out); break;
+    case 5: DotManyAvx2<5>(row, windows, n, out); break;
+    case 6: DotManyAvx2<6>(row, windows, n, out); break;
+    case 7: DotManyAvx2<7>(row, windows, n, out); break;
+    default: DotManyAvx2<8>(row, windows, n, out); break;
+  }
+}
 #endif
-  return DotPortable;
+
+DotManyFn ChooseDotMany() {
+#if TUNELET_HAVE_AVX2_DOT
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return DotManyAvx2Any;
+#endif
+  return DotManyPortable;
 }
 
 struct Kernel {
@@ -142,7 +191,7 @@ struct StreamResampler::State {
   int64_t step = 1, den = 1;  // source advance per output, in 1/den source samples
   bool copy = false;          // equal rates
   Kernel k;
-  DotFn dot = DotPortable;
+  DotManyFn dotMany = DotManyPortable;
   std::vector<std::vector<float>> planes;
   int64_t origin = 0, length = 0;
   int64_t pushed = 0;  // source frames taken in
@@ -163,29 +212,40 @@ struct StreamResampler::State {
     length += frames;
   }
 
-  // Computes every output whose window lies in the planes, up to `limit` outputs in all.
+  // Computes every output whose window lies in the planes, up to `limit` outputs in all. Consecutive outputs on
+  // the same filter row (every output of an integer ratio such as 96 or 192 kHz to 48 kHz) go through one pass
+  // over the row together with all their channels.
   void Produce(int64_t limit) {
-    for (; next < limit; ++next) {
+    const int64_t end = origin + length;
+    const int groupMax = std::max(1, kMaxWindows / channels);
+    const float* windows[kMaxWindows];
+    float y[kMaxWindows];
+    float y1[kMaxWindows];
+    while (next < limit) {
       const int64_t pos = next * step;
-      const int64_t base = pos / den;
       const int64_t rem = pos % den;
-      if (base + 1 + k.taps > origin + length) break;
-      const std::size_t start = static_cast<std::size_t>(base + 1 - origin);
-      for (int c = 0; c < channels; ++c) {
-        const float* x = planes[static_cast<std::size_t>(c)].data() + start;
-        float y;
-        if (!k.interpolate) {
-          y = dot(k.Row(static_cast<int>(rem)), x, k.taps);
-        } else {
-          const double at = static_cast<double>(rem) * k.phases / static_cast<double>(den);
-          const int p = std::min(static_cast<int>(at), k.phases - 1);
-          const auto w = static_cast<float>(at - p);
-          const float y0 = dot(k.Row(p), x, k.taps);
-          const float y1 = dot(k.Row(p + 1), x, k.taps);
-          y = y0 + (y1 - y0) * w;
-        }
-        out.push_back(y);
+      int frames = 0;
+      for (int64_t p = pos; frames < groupMax && next + frames < limit && p % den == rem; p += step) {
+        const int64_t base = p / den;
+        if (base + 1 + k.taps > end) break;
+        for (int c = 0; c < channels; ++c)
+          windows[frames * channels + c] = planes[static_cast<std::size_t>(c)].data() + (base + 1 - origin);
+        ++frames;
       }
+      if (frames == 0) break;
+      const int count = frames * channels;
+      if (!k.interpolate) {
+        dotMany(k.Row(static_cast<int>(rem)), windows, count, k.taps, y);
+      } else {
+        const double at = static_cast<double>(rem) * k.phases / static_cast<double>(den);
+        const int p = std::min(static_cast<int>(at), k.phases - 1);
+        const auto w = static_cast<float>(at - p);
+        dotMany(k.Row(p), windows, count, k.taps, y);
+        dotMany(k.Row(p + 1), windows, count, k.taps, y1);
+        for (int i = 0; i < count; ++i) y[i] = y[i] + (y1[i] - y[i]) * w;
+      }
+      out.insert(out.end(), y, y + count);
+      next += frames;
     }
     // Keep only what the next output reads onwards.
     const int64_t keepFrom = std::min(next * step / den + 1, origin + length);
@@ -211,7 +271,7 @@ StreamResampler::StreamResampler(int channels, int srcRate, int dstRate) : state
   s.step = srcRate / g;
   s.den = dstRate / g;
   s.k = MakeKernel(srcRate, dstRate, static_cast<int>(s.den));
-  s.dot = ChooseDot();
+  s.dotMany = ChooseDotMany();
   // Between blocks fewer than `taps` frames stay; a block or the closing silence (taps + 2) is added on top.
   s.planes.assign(static_cast<std::size_t>(s.channels),
                   std::vector<float>(static_cast<std::size_t>(State::kBlock + 2 * s.k.taps + 2), 0.0f));
