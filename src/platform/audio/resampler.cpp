@@ -212,27 +212,25 @@ struct StreamResampler::State {
     length += frames;
   }
 
-  // Computes every output whose window lies in the planes, up to `limit` outputs in all. Consecutive outputs on
-  // the same filter row (every output of an integer ratio such as 96 or 192 kHz to 48 kHz) go through one pass
-  // over the row together with all their channels.
+  // Computes every output whose window lies in the planes, up to `limit` outputs in all. With an integer ratio
+  // (96 or 192 kHz to 48 kHz) every output uses the same filter row, so outputs go in fixed groups, all channels
+  // together, through one pass over the row. The groups are fixed by output index, not by what a block happened
+  // to hold, so the result does not depend on how the input was split.
   void Produce(int64_t limit) {
     const int64_t end = origin + length;
-    const int groupMax = std::max(1, kMaxWindows / channels);
+    const int groupMax = den == 1 ? std::max(1, kMaxWindows / channels) : 1;
     const float* windows[kMaxWindows];
     float y[kMaxWindows];
     float y1[kMaxWindows];
     while (next < limit) {
-      const int64_t pos = next * step;
-      const int64_t rem = pos % den;
-      int frames = 0;
-      for (int64_t p = pos; frames < groupMax && next + frames < limit && p % den == rem; p += step) {
-        const int64_t base = p / den;
-        if (base + 1 + k.taps > end) break;
+      const int64_t rem = next * step % den;
+      const int frames = static_cast<int>(std::min<int64_t>(groupMax - next % groupMax, limit - next));
+      if ((next + frames - 1) * step / den + 1 + k.taps > end) break;  // the group's last window is not all here
+      for (int f = 0; f < frames; ++f) {
+        const int64_t base = (next + f) * step / den;
         for (int c = 0; c < channels; ++c)
-          windows[frames * channels + c] = planes[static_cast<std::size_t>(c)].data() + (base + 1 - origin);
-        ++frames;
+          windows[f * channels + c] = planes[static_cast<std::size_t>(c)].data() + (base + 1 - origin);
       }
-      if (frames == 0) break;
       const int count = frames * channels;
       if (!k.interpolate) {
         dotMany(k.Row(static_cast<int>(rem)), windows, count, k.taps, y);
