@@ -6,6 +6,7 @@
 namespace Quillmark::Platform {
 
 namespace {
+// Only WAV is decoded; the others are looked for so that such a file is reported, not passed over in silence.
 constexpr const char* kSoundExtensions[] = {".wav", ".flac", ".ogg"};
 constexpr const char* kPictureExtensions[] = {".svg", ".png", ".jpg", ".bmp"};
 
@@ -41,33 +42,34 @@ void ResourceStore::Report(const std::filesystem::path& file, const std::string&
 std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string& path) {
   if (auto it = clips_.find(path); it != clips_.end())
     if (auto alive = it->second.lock()) return alive;
-  if (!IsSafeResourcePath(path)) {
-    Report(path, "not a resource path");
+  if (failures_.contains(path)) return nullptr;
+  auto fail = [&](const std::filesystem::path& file, std::string reason) -> std::shared_ptr<const AudioClip> {
+    if (!reason.empty()) Report(file, reason);
+    failures_[path] = std::move(reason);
     return nullptr;
-  }
+  };
+  if (!IsSafeResourcePath(path)) return fail(path, "not a resource path");
   const std::filesystem::path base = root_ / path;
-  const std::filesystem::path file = FindWith(base, kSoundExtensions);
-  if (file.empty()) {
-    // A picture where a sound was asked for is simply not a sound: typed loads give none.
-    if (FindWith(base, kPictureExtensions).empty()) Report(base, "no sound file here");
-    return nullptr;
+  // Each candidate is simply opened: the loader judges what it finds on the descriptor it reads from, so there is
+  // no separate look at the path first (which could change before the open).
+  for (const char* ext : kSoundExtensions) {
+    std::filesystem::path file = base;
+    file += ext;
+    std::string error;
+    auto loaded = Platform::LoadAudioClip(file, &error);
+    if (!loaded && error == "not found") continue;
+    if (!loaded) return fail(file, error.empty() ? "cannot be read" : error);
+    // Half a note is worse than none: a key with a cut-off sample stays silent, like one with no sample.
+    if (loaded->truncated)
+      return fail(
+          file, "truncated: " + std::to_string(loaded->frames) + " frames of sound where the header promises more");
+    // The store is the only owner until it hands the clip out: naming it here is safe.
+    std::const_pointer_cast<AudioClip>(loaded)->name = path;
+    clips_[path] = loaded;
+    return loaded;
   }
-  std::string error;
-  auto loaded = Platform::LoadAudioClip(file, &error);
-  if (!loaded) {
-    Report(file, error.empty() ? "cannot be read" : error);
-    return nullptr;
-  }
-  // Half a note is worse than none: a key with a cut-off sample stays silent, like one with no sample.
-  if (loaded->truncated) {
-    Report(file,
-           "truncated: " + std::to_string(loaded->frames) + " frames of sound where the header promises more");
-    return nullptr;
-  }
-  // The store is the only owner until it hands the clip out: naming it here is safe.
-  std::const_pointer_cast<AudioClip>(loaded)->name = path;
-  clips_[path] = loaded;
-  return loaded;
+  // A picture where a sound was asked for is simply not a sound: typed loads give none.
+  return fail(base, FindWith(base, kPictureExtensions).empty() ? "no sound file here" : "");
 }
 
 std::shared_ptr<const AudioClip> ResourceStore::LoadOptionalAudioClip(const std::string& path) {

@@ -1,7 +1,9 @@
 // The resource store: resources by path without extension ("Audio/Instruments/pianoc") under an assets root.
 // Loads are typed: asking for an audio clip where a picture lies gives none. A loaded clip is shared while
 // anything holds it and freed afterwards, so memory holds the clips in use and nothing more.
-// A file that cannot be used gets one line on stderr naming its path and the reason, once per path.
+// A file that cannot be used gets one line on stderr naming its path and the reason, and the store remembers the
+// failure until the assets change (a new root or ForgetFailures): a bad clip costs one attempt and one line per
+// run, not one per tap.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +22,15 @@ class ResourceStore {
  public:
   explicit ResourceStore(std::filesystem::path root = {}) : root_(std::move(root)) {}
   const std::filesystem::path& root() const { return root_; }
-  void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+  void SetRoot(std::filesystem::path root) {
+    root_ = std::move(root);
+    ForgetFailures();
+  }
+  // The assets changed: paths that failed are tried (and reported) again.
+  void ForgetFailures() {
+    failures_.clear();
+    reported_.clear();
+  }
 
   // nullptr when there is no sound at `path` (the clip's name is then its resource path).
   std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path);
@@ -41,6 +51,7 @@ class ResourceStore {
 
   std::filesystem::path root_;
   std::map<std::string, std::weak_ptr<const AudioClip>> clips_;
+  std::map<std::string, std::string> failures_;  // resource path -> why it gave no clip ("" when nothing to say)
   std::map<std::string, TemplateRef> templates_;
   std::set<std::string> reported_;
 };

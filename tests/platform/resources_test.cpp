@@ -2,9 +2,13 @@
 #include "platform/resources.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace Quillmark::Platform {
 namespace {
@@ -61,6 +65,73 @@ TEST_F(StoreTest, PathsThatLeaveTheRootAreRefused) {
   EXPECT_EQ(store.LoadSprite("../Sprites/key"), nullptr);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("not a resource path"), std::string::npos) << err;
+}
+
+// A mono 16-bit PCM WAV of silence with the given rate and length.
+std::string Wav(uint32_t rate, uint32_t frames) {
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const uint32_t data = frames * 2;
+  return "RIFF" + le(36 + data, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4) +
+         le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Every refusal is one line naming the file and why; none of them may block, read a device or reach a decoder.
+TEST_F(StoreTest, UnusableFilesAreRefusedWithOneLineEach) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"ogg", [](const auto& f) { WriteFile(f, "OggS" + std::string(200, '\1')); }, "not a WAV file"},
+      {"flac", [](const auto& f) { WriteFile(f, "fLaC" + std::string(200, '\1')); }, "not a WAV file"},
+      {"text", [](const auto& f) { WriteFile(f, "just some words, not a sound\n"); }, "not a WAV file"},
+      // Opening a FIFO for reading waits for a writer unless asked not to: this would hang, not fail.
+      {"fifo", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "not a regular file: a FIFO"},
+      {"device", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
+       "not a regular file: a character device"},
+      {"folder", [](const auto& f) { std::filesystem::create_directory(f); }, "not a regular file: a directory"},
+      {"too_long", [](const auto& f) { WriteFile(f, Wav(8000, 8000 * 21)); },
+       "too long: 21 s (limit 20 s at 48000 Hz)"},
+      {"rate_4k", [](const auto& f) { WriteFile(f, Wav(4000, 4000)); },
+       "unsupported sample rate: 4000 Hz (limit 8000 to 192000 Hz)"},
+      {"rate_384k", [](const auto& f) { WriteFile(f, Wav(384000, 3840)); },
+       "unsupported sample rate: 384000 Hz (limit 8000 to 192000 Hz)"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = root / "Audio" / (std::string(c.name) + ".wav");
+    c.make(file);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store.LoadAudioClip(std::string("Audio/") + c.name), nullptr) << c.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tunelet: " + file.string() + ": " + c.reason + "\n");
+  }
+  // A good clip reached through a link still loads: links are judged by what they lead to.
+  std::filesystem::create_symlink(root / "Audio/note.wav", root / "Audio/linked.wav");
+  EXPECT_NE(store.LoadAudioClip("Audio/linked"), nullptr);
+}
+
+// Each tap on a key with a bad clip asks the store again; the store must not try (and report) again each time.
+TEST_F(StoreTest, AFailedPathIsRememberedUntilTheAssetsChange) {
+  const std::filesystem::path file = root / "Audio/bad.wav";
+  WriteFile(file, "OggS" + std::string(200, '\1'));
+  ::testing::internal::CaptureStderr();
+  for (int tap = 0; tap < 10; ++tap) {
+    EXPECT_EQ(store.LoadAudioClip("Audio/bad"), nullptr);
+    // Mended after the first tap: had the store opened the file again, it would now load.
+    if (tap == 0)
+      std::filesystem::copy_file(root / "Audio/note.wav", file, std::filesystem::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tunelet: " + file.string() + ": not a WAV file\n");
+  store.ForgetFailures();
+  EXPECT_NE(store.LoadAudioClip("Audio/bad"), nullptr) << "the assets changed: tried again";
 }
 
 TEST_F(StoreTest, TemplatesAreFoundByPath) {

@@ -13,11 +13,15 @@ inline constexpr int kMixRate = 48000;
 // Voice table capacity, allocated once when the mixer is made.
 inline constexpr int kMaxVoices = 512;
 
-// Longest clip the loader accepts; checked before any sample buffer is allocated.
-inline constexpr int kMaxClipSeconds = 60;
+// Longest clip the loader accepts, counted after conversion to kMixRate: a file of `frames` at `rate` loads only
+// if ResampledFrames(frames, rate, kMixRate) <= kMaxClipFrames. Checked on the header before anything is decoded;
+// together with the rate range this bounds a load's time and memory (the worst, 20 s of 192 kHz stereo, is a
+// 3.7 MB clip).
+inline constexpr int kMaxClipSeconds = 20;
+inline constexpr int64_t kMaxClipFrames = int64_t{kMaxClipSeconds} * kMixRate;
 
 // Source rates the loader converts from; anything outside is refused rather than resampled absurdly.
-inline constexpr int kMinSourceRate = 1000;
+inline constexpr int kMinSourceRate = 8000;
 inline constexpr int kMaxSourceRate = 192000;
 
 // Render works in chunks of this many frames so the mix buses stay in L1 whatever block the host asks for.

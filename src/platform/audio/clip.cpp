@@ -1,6 +1,9 @@
 #include "platform/audio/clip.hpp"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "platform/audio/resampler.hpp"
@@ -37,35 +42,57 @@ std::shared_ptr<const AudioClip> Refuse(std::string* error, std::string reason) 
   return nullptr;
 }
 
-// libsndfile reads through this. The file's first block is read once up front and serves the header parsing
-// (ours and libsndfile's) from memory; later reads go straight from the file into the caller's buffer, and seeks
-// are only bookkeeping until a read needs them. Header parsing thus costs no system calls, and the samples of a
-// 16-bit file land in the clip with a single read.
+// libsndfile reads through this, from the one descriptor the file was opened on. Opening never waits (a FIFO or a
+// terminal would otherwise hang the tap that asked for the clip) and whatever the descriptor turns out to be is
+// judged by fstat on that same descriptor, so nothing can be swapped in between the check and the reads.
+// The first block is read once and serves the header parsing (ours and libsndfile's) from memory; later reads go
+// straight from the file into the caller's buffer by position, so seeks are only bookkeeping.
 class FileReader {
  public:
+  enum class Opened { kOk, kNotFound, kNotRegular, kFailed };
+
   ~FileReader() {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
   }
 
-  // Returns false with errno set if the file cannot be opened or read.
-  bool Open(const std::filesystem::path& path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) return false;
-    std::setvbuf(file_, nullptr, _IONBF, 0);  // we buffer the header ourselves; no copy through stdio for the rest
-    headLength_ = static_cast<int64_t>(std::fread(head_.data(), 1, head_.size(), file_));
-    if (std::ferror(file_)) return false;
-    filePos_ = headLength_;
-    if (headLength_ < static_cast<int64_t>(head_.size())) {
-      size_ = headLength_;
-      return true;
+  // On kNotRegular `why` names what it is; on kFailed, the system's reason.
+  Opened Open(const std::filesystem::path& path, std::string* why) {
+    // No O_NOFOLLOW: an assets folder may be assembled from links to files kept elsewhere, and a link to a FIFO
+    // or a device is refused below exactly like the thing itself. O_NOCTTY: opening a terminal must not adopt it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+      const int cause = errno;
+      if (cause == ENOENT || cause == ENOTDIR) return Opened::kNotFound;
+      *why = std::generic_category().message(cause);
+      return Opened::kFailed;
     }
-    if (std::fseek(file_, 0, SEEK_END) != 0) return false;
-    size_ = filePos_ = std::ftell(file_);
-    return size_ >= 0;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      *why = std::generic_category().message(errno);
+      return Opened::kFailed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      *why = S_ISDIR(st.st_mode)    ? "a directory"
+             : S_ISFIFO(st.st_mode) ? "a FIFO"
+             : S_ISCHR(st.st_mode)  ? "a character device"
+             : S_ISBLK(st.st_mode)  ? "a block device"
+             : S_ISSOCK(st.st_mode) ? "a socket"
+                                    : "not a plain file";
+      return Opened::kNotRegular;
+    }
+    size_ = st.st_size;
+    headLength_ = ReadFile(head_.data(), static_cast<int64_t>(head_.size()), 0);
+    if (headLength_ < 0) {
+      *why = std::generic_category().message(errno);
+      return Opened::kFailed;
+    }
+    return Opened::kOk;
   }
 
   int64_t size() const { return size_; }
   int64_t tell() const { return pos_; }
+  const unsigned char* head() const { return head_.data(); }
+  int64_t headLength() const { return headLength_; }
 
   int64_t Seek(int64_t offset, int whence) {
     const int64_t base = whence == SEEK_CUR ? pos_ : whence == SEEK_END ? size_ : 0;
@@ -84,12 +111,11 @@ class FileReader {
       done = n;
     }
     if (done < count && pos_ < size_) {
-      if (filePos_ != pos_ && std::fseek(file_, static_cast<long>(pos_), SEEK_SET) != 0) return done;
-      const auto got =
-          static_cast<int64_t>(std::fread(out + done, 1, static_cast<std::size_t>(count - done), file_));
-      pos_ += got;
-      filePos_ = pos_;
-      done += got;
+      const int64_t got = ReadFile(out + done, std::min(count - done, size_ - pos_), pos_);
+      if (got > 0) {
+        pos_ += got;
+        done += got;
+      }
     }
     return done;
   }
@@ -101,10 +127,22 @@ class FileReader {
   }
 
  private:
-  std::FILE* file_ = nullptr;
+  // Up to `count` bytes at `offset`: fewer only at the end of the file; -1 on an error.
+  int64_t ReadFile(unsigned char* dst, int64_t count, int64_t offset) {
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t got = ::pread(fd_, dst + done, static_cast<std::size_t>(count - done), offset + done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return done > 0 ? done : -1;
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+  int fd_ = -1;
   int64_t size_ = 0;
-  int64_t pos_ = 0;      // where libsndfile believes it is
-  int64_t filePos_ = 0;  // where the FILE really is
+  int64_t pos_ = 0;  // where libsndfile believes it is
   std::array<unsigned char, 4096> head_{};
   int64_t headLength_ = 0;
 };
@@ -128,36 +166,60 @@ uint32_t Le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
+uint64_t Le64(const unsigned char* p) { return Le32(p) | static_cast<uint64_t>(Le32(p + 4)) << 32; }
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// What a RIFF/WAVE file's own chunk headers say. libsndfile quietly shortens a data chunk that runs past the end
-// of the file, so this is how a truncated WAV is told apart from a short one.
+constexpr uint16_t kWavePcm = 1;
+constexpr uint16_t kWaveFloat = 3;
+constexpr uint16_t kWaveExtensible = 0xFFFE;
+
+// Only RIFF/WAVE and its 64-bit form RF64/WAVE get past this, judged on bytes already read: no other file ever
+// reaches a decoder.
+bool HasWaveMagic(const FileReader& file) {
+  const unsigned char* h = file.head();
+  return file.headLength() >= 12 && (std::memcmp(h, "RIFF", 4) == 0 || std::memcmp(h, "RF64", 4) == 0) &&
+         std::memcmp(h + 8, "WAVE", 4) == 0;
+}
+
+// What a WAV file's own chunk headers say, read before libsndfile sees the file: the checks on encoding, rate and
+// length are made on these, so a refused file costs no decoding. libsndfile also quietly shortens a data chunk
+// that runs past the end of the file, so this is how a truncated WAV is told apart from a short one.
 struct RiffFacts {
-  bool isWave = false;
   bool reachedData = false;  // walked the chunks up to 'data' before the file ended
-  int channels = -1;         // from 'fmt ', if seen
+  bool sawFormat = false;
+  uint16_t encoding = 0;  // the format tag, with an extensible file's subformat resolved
+  int channels = -1;
+  int64_t rate = 0;
+  int bytesPerSample = 0;
   int64_t declaredDataBytes = 0;
   int64_t dataOffset = 0;
 };
 
 RiffFacts ReadRiffFacts(FileReader& file) {
   RiffFacts facts;
-  unsigned char head[12];
-  if (!file.ReadAt(0, head, sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
-      std::memcmp(head + 8, "WAVE", 4) != 0)
-    return facts;
-  facts.isWave = true;
+  const bool rf64 = std::memcmp(file.head(), "RF64", 4) == 0;
+  int64_t rf64DataBytes = -1;  // an RF64 file keeps the real data size in its 'ds64' chunk
   int64_t at = 12;
   for (int chunk = 0; chunk < 64; ++chunk) {
     unsigned char ch[8];
     if (!file.ReadAt(at, ch, sizeof ch)) break;
     const int64_t size = Le32(ch + 4);
     if (std::memcmp(ch, "fmt ", 4) == 0) {
-      unsigned char fmt[4];
-      if (file.ReadAt(at + 8, fmt, sizeof fmt)) facts.channels = Le16(fmt + 2);
+      unsigned char fmt[26] = {};
+      if (size < 16 || !file.ReadAt(at + 8, fmt, std::min<int64_t>(size, sizeof fmt))) break;
+      facts.sawFormat = true;
+      facts.encoding = Le16(fmt);
+      facts.channels = Le16(fmt + 2);
+      facts.rate = Le32(fmt + 4);
+      facts.bytesPerSample = (Le16(fmt + 14) + 7) / 8;
+      if (facts.encoding == kWaveExtensible) facts.encoding = size >= 26 ? Le16(fmt + 24) : 0;
+    } else if (rf64 && std::memcmp(ch, "ds64", 4) == 0) {
+      unsigned char ds64[16];
+      if (file.ReadAt(at + 8, ds64, sizeof ds64))
+        rf64DataBytes = static_cast<int64_t>(std::min<uint64_t>(Le64(ds64 + 8), uint64_t{1} << 62));
     } else if (std::memcmp(ch, "data", 4) == 0) {
       facts.reachedData = true;
-      facts.declaredDataBytes = size;
+      facts.declaredDataBytes = rf64 && size == 0xFFFFFFFF && rf64DataBytes >= 0 ? rf64DataBytes : size;
       facts.dataOffset = at + 8;
       break;
     }
@@ -166,53 +228,7 @@ RiffFacts ReadRiffFacts(FileReader& file) {
   return facts;
 }
 
-// Bytes per sample of uncompressed encodings, or 0 where the data is compressed (size says nothing then).
-// FLAC reports its sample width as the subtype, so the container decides first.
-int PcmBytesPerSample(int format) {
-  const int major = format & SF_FORMAT_TYPEMASK;
-  if (major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG) return 0;
-  switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
-  }
-}
-
-// Reads every frame as float. Uncompressed data gets one buffer of the checked size; compressed data is read in
-// pieces, so a header that lies about its length cannot make us allocate for it.
-bool ReadFloats(SNDFILE* sf, int channels, int64_t expectFrames, bool sized, int64_t capFrames,
-                std::vector<float>* out, int64_t* framesRead) {
-  const auto ch = static_cast<std::size_t>(channels);
-  if (sized) {
-    out->resize(static_cast<std::size_t>(expectFrames) * ch);
-    *framesRead = std::max<sf_count_t>(0, sf_readf_float(sf, out->data(), expectFrames));
-    out->resize(static_cast<std::size_t>(*framesRead) * ch);
-    return true;
-  }
-  constexpr int64_t kPiece = 16384;
-  int64_t total = 0;
-  for (;;) {
-    if (total > capFrames) return false;  // decoded past the cap: stop before holding any more of it
-    out->resize(static_cast<std::size_t>(total + kPiece) * ch);
-    const sf_count_t got = sf_readf_float(sf, out->data() + static_cast<std::size_t>(total) * ch, kPiece);
-    if (got <= 0) break;
-    total += got;
-  }
-  out->resize(static_cast<std::size_t>(total) * ch);
-  *framesRead = total;
-  return true;
-}
-
-std::string TooLong(double seconds) {
-  return "too long: " + std::to_string(static_cast<long long>(std::ceil(seconds))) + " s";
-}
+std::string Seconds(int64_t frames, int64_t rate) { return std::to_string((frames + rate - 1) / rate) + " s"; }
 
 }  // namespace
 
@@ -226,77 +242,97 @@ int16_t FloatToPcm16(float x) {
 
 std::shared_ptr<const AudioClip> LoadAudioClip(const std::filesystem::path& path, std::string* error) {
   FileReader reader;
-  if (!reader.Open(path)) {
-    const int cause = errno;
-    std::error_code ec;
-    if (cause == ENOENT || !std::filesystem::exists(path, ec)) return Refuse(error, "not found");
-    if (cause == EISDIR || !std::filesystem::is_regular_file(path, ec)) return Refuse(error, "not a file");
-    return Refuse(error, "cannot open");
+  std::string why;
+  switch (reader.Open(path, &why)) {
+    case FileReader::Opened::kOk: break;
+    case FileReader::Opened::kNotFound: return Refuse(error, "not found");
+    case FileReader::Opened::kNotRegular: return Refuse(error, "not a regular file: " + why);
+    case FileReader::Opened::kFailed: return Refuse(error, "cannot open: " + why);
   }
   if (reader.size() == 0) return Refuse(error, "empty");
-  const RiffFacts riff = ReadRiffFacts(reader);
-  reader.Seek(0, SEEK_SET);  // libsndfile parses from the start
-  if (riff.channels == 0) return Refuse(error, "no channels");
+  if (!HasWaveMagic(reader)) return Refuse(error, "not a WAV file");
 
+  const RiffFacts riff = ReadRiffFacts(reader);
+  if (!riff.reachedData) return Refuse(error, "truncated");
+  if (!riff.sawFormat) return Refuse(error, "no format chunk before the data");
+  if (riff.channels == 0) return Refuse(error, "no channels");
+  if (riff.channels > 2) return Refuse(error, "too many channels: " + std::to_string(riff.channels));
+  // Compressed encodings inside a WAV (ADPCM, GSM, MPEG, ...) would reach their decoders; plain samples only.
+  if ((riff.encoding != kWavePcm && riff.encoding != kWaveFloat) || riff.bytesPerSample < 1 ||
+      riff.bytesPerSample > 8) {
+    char tag[8];
+    std::snprintf(tag, sizeof tag, "0x%04x", riff.encoding);
+    return Refuse(error, std::string("not PCM or float samples: encoding ") + tag);
+  }
+  if (riff.rate < kMinSourceRate || riff.rate > kMaxSourceRate)
+    return Refuse(error, "unsupported sample rate: " + std::to_string(riff.rate) + " Hz (limit " +
+                             std::to_string(kMinSourceRate) + " to " + std::to_string(kMaxSourceRate) + " Hz)");
+
+  // The frames the file really holds, whatever the header promises; the length limit is on these after
+  // conversion to the mix rate, decided here so a refused file is never decoded.
+  const int channels = riff.channels;
+  const int rate = static_cast<int>(riff.rate);
+  const int64_t frameBytes = static_cast<int64_t>(riff.bytesPerSample) * channels;
+  const int64_t available = std::max<int64_t>(reader.size() - riff.dataOffset, 0);
+  bool truncated = riff.declaredDataBytes > available;
+  int64_t frames = std::min(riff.declaredDataBytes, available) / frameBytes;
+  if (frames == 0) return Refuse(error, truncated ? "truncated" : "empty");
+  if (ResampledFrames(frames, rate, kMixRate) > kMaxClipFrames)
+    return Refuse(error, "too long: " + Seconds(frames, rate) + " (limit " + std::to_string(kMaxClipSeconds) +
+                             " s at " + std::to_string(kMixRate) + " Hz)");
+
+  reader.Seek(0, SEEK_SET);  // libsndfile parses from the start
   SF_VIRTUAL_IO io{IoLength, IoSeek, IoRead, IoWrite, IoTell};
   SF_INFO info{};
   SndFile sf(sf_open_virtual(&io, SFM_READ, &info, &reader));
-  if (!sf) {
-    const int code = sf_error(nullptr);
-    if (riff.isWave && !riff.reachedData) return Refuse(error, "truncated");
-    if (code == SF_ERR_UNRECOGNISED_FORMAT) return Refuse(error, "not a sound file");
-    return Refuse(error, std::string("unreadable: ") + sf_strerror(nullptr));
-  }
-
-  if (info.channels <= 0) return Refuse(error, "no channels");
-  if (info.channels > 2) return Refuse(error, "too many channels: " + std::to_string(info.channels));
-  if (info.samplerate < kMinSourceRate || info.samplerate > kMaxSourceRate)
-    return Refuse(error, "unsupported sample rate: " + std::to_string(info.samplerate) + " Hz");
-
-  const int channels = info.channels;
-  const int rate = info.samplerate;
-  // The header's frame count, held against the bytes actually in the file before anything is allocated.
-  int64_t frames = std::max<sf_count_t>(info.frames, 0);
-  bool truncated = false;
-  if (riff.reachedData) {
-    const int64_t available = std::max<int64_t>(reader.size() - riff.dataOffset, 0);
-    truncated = riff.declaredDataBytes > available;
-  }
-  const int bytesPerSample = PcmBytesPerSample(info.format);
-  if (bytesPerSample > 0) {
-    const int64_t fits = reader.size() / (static_cast<int64_t>(bytesPerSample) * channels);
-    if (frames > fits) {
-      frames = fits;
-      truncated = true;
-    }
-  }
-  if (frames == 0 && bytesPerSample > 0) return Refuse(error, truncated ? "truncated" : "empty");
-  const int64_t capFrames = static_cast<int64_t>(kMaxClipSeconds) * rate;
-  if (frames > capFrames) return Refuse(error, TooLong(static_cast<double>(frames) / rate));
+  if (!sf) return Refuse(error, std::string("unreadable: ") + sf_strerror(nullptr));
+  // libsndfile read the same header; should it disagree, trust neither.
+  if (info.channels != channels || info.samplerate != rate) return Refuse(error, "unreadable: inconsistent header");
+  if (info.frames < frames) frames = std::max<sf_count_t>(info.frames, 0);
+  if (frames == 0) return Refuse(error, "empty");
 
   auto clip = std::make_shared<AudioClip>();
   clip->name = path.stem().string();
   clip->channels = channels;
+  const auto ch = static_cast<std::size_t>(channels);
 
-  if (rate == kMixRate && bytesPerSample == 2 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+  if (rate == kMixRate && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
     // Already what the mixer plays, and its size checked against the file: straight into the clip.
-    clip->samples.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    clip->samples.resize(static_cast<std::size_t>(frames) * ch);
     const int64_t got = std::max<sf_count_t>(0, sf_readf_short(sf.get(), clip->samples.data(), frames));
     if (got < frames) {
       truncated = true;
-      clip->samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(channels));
+      clip->samples.resize(static_cast<std::size_t>(got) * ch);
     }
     clip->frames = got;
   } else {
-    std::vector<float> decoded;
+    // Decoded a block at a time into the resampler and from it into the clip: besides the clip itself, memory is
+    // a block and the filter, however long the file.
+    const int64_t outFrames = rate == kMixRate ? frames : ResampledFrames(frames, rate, kMixRate);
+    clip->samples.resize(static_cast<std::size_t>(outFrames) * ch);
+    std::size_t written = 0;
+    auto store = [&](std::span<const float> block) {
+      const std::size_t n = std::min(block.size(), clip->samples.size() - written);
+      std::transform(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n),
+                     clip->samples.begin() + static_cast<std::ptrdiff_t>(written), FloatToPcm16);
+      written += n;
+    };
+    constexpr int64_t kBlock = 4096;
+    std::vector<float> block(static_cast<std::size_t>(kBlock) * ch);
+    std::optional<StreamResampler> resampler;
+    if (rate != kMixRate) resampler.emplace(channels, rate, kMixRate);
     int64_t got = 0;
-    if (!ReadFloats(sf.get(), channels, frames, bytesPerSample > 0, capFrames, &decoded, &got))
-      return Refuse(error, "too long: over " + std::to_string(kMaxClipSeconds) + " s");
+    while (got < frames) {
+      const sf_count_t n = sf_readf_float(sf.get(), block.data(), std::min(kBlock, frames - got));
+      if (n <= 0) break;
+      got += n;
+      const std::span<const float> decoded(block.data(), static_cast<std::size_t>(n) * ch);
+      store(resampler ? resampler->Push(decoded.data(), n) : decoded);
+    }
+    if (resampler) store(resampler->Finish());
     if (got < frames) truncated = true;
-    if (rate != kMixRate) decoded = Resample(decoded.data(), got, channels, rate, kMixRate);
-    clip->frames = static_cast<int64_t>(decoded.size()) / channels;
-    clip->samples.resize(decoded.size());
-    std::transform(decoded.begin(), decoded.end(), clip->samples.begin(), FloatToPcm16);
+    clip->samples.resize(written);
+    clip->frames = static_cast<int64_t>(written / ch);
   }
   if (clip->frames == 0) return Refuse(error, truncated ? "truncated" : "empty");
   clip->truncated = truncated;

@@ -1,5 +1,5 @@
 // Sampled sounds as the mixer plays them, and the loader and writer for sound files.
-// A loaded clip is immutable 16-bit PCM at kMixRate, mono or stereo, at most kMaxClipSeconds long. The loader
+// A loaded clip is immutable 16-bit PCM at kMixRate, mono or stereo, at most kMaxClipFrames long. The loader
 // never trusts a header for an allocation: sizes are checked against the cap and the file's real length first,
 // and a failure is a null clip with a short reason, never a crash or a buffer of garbage.
 #pragma once
@@ -52,11 +52,16 @@ struct AudioClip {
 // and faults fresh ones in for the next bank, which costs more than the decoding; this keeps them in the heap.
 void KeepFreedClipPagesInTheHeap();
 
-// Decodes anything libsndfile reads (WAV, FLAC, OGG, AIFF, ...) and converts it to kMixRate once.
-// Mono and stereo only: a file with more channels is refused ("too many channels: N") because a downmix without
-// the file's speaker layout would guess wrong. 16-bit files already at kMixRate are read straight into the clip.
-// On failure returns nullptr and, if `error` is given, a short reason: "not found", "empty", "not a sound file",
-// "no channels", "truncated", "too long: N s", "too many channels: N", "unsupported sample rate: N Hz", ...
+// Loads a WAV file (RIFF/WAVE or RF64/WAVE) of PCM or float samples and converts it to kMixRate once. Nothing
+// else reaches a decoder: the magic and the format chunk are checked on bytes already read, so a FLAC, Ogg or text
+// file named .wav is refused unread. The file is opened once without waiting and must be a regular file (a FIFO
+// or a device, directly or through a link, is refused). Rates from kMinSourceRate to kMaxSourceRate, at most
+// kMaxClipFrames after conversion, both decided on the header before decoding. Mono and stereo only: a file with
+// more channels is refused because a downmix without the file's speaker layout would guess wrong. 16-bit files
+// already at kMixRate are read straight into the clip; others are decoded in blocks through the resampler.
+// On failure returns nullptr and, if `error` is given, a one-line reason: "not found", "not a regular file: a
+// FIFO", "empty", "not a WAV file", "not PCM or float samples: encoding 0x0055", "no channels", "truncated",
+// "too long: N s (limit 20 s at 48000 Hz)", "too many channels: N", "unsupported sample rate: N Hz (limit ...)".
 // A file whose data ends before its header says loads what it holds, with `truncated` set.
 std::shared_ptr<const AudioClip> LoadAudioClip(const std::filesystem::path& file, std::string* error);
 

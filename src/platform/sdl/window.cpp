@@ -168,9 +168,10 @@ void Window::Handle(const SDL_Event& e, Host& host) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       const Vec2 at{e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)};
-      auto it = fingers_.find(e.tfinger.fingerId);
+      const std::pair<SDL_TouchID, SDL_FingerID> finger{e.tfinger.touchId, e.tfinger.fingerId};
+      auto it = fingers_.find(finger);
       if (e.type == SDL_FINGERDOWN) {
-        if (it == fingers_.end()) it = fingers_.emplace(e.tfinger.fingerId, nextFinger_++).first;
+        if (it == fingers_.end()) it = fingers_.emplace(finger, nextFinger_++).first;
         Queue(host, Kind::TouchBegin, at, it->second);
       } else if (it != fingers_.end()) {
         Queue(host, e.type == SDL_FINGERUP ? Kind::TouchEnd : Kind::TouchMove, at, it->second);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/backend.hpp"
 #include "platform/desktop_privacy.hpp"
@@ -90,7 +91,8 @@ class Window final : public Backend {
   int width_ = 0, height_ = 0;
   bool mouseHeld_ = false;
   Vec2 mouseAt_{};
-  std::map<SDL_FingerID, int> fingers_;
+  // Finger ids are numbered per touch device, so two devices (a screen and a pad) can both report finger 0.
+  std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
   int nextFinger_ = 1;
 };
 

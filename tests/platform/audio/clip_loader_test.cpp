@@ -67,8 +67,8 @@ std::vector<LoadCase> Cases() {
       Loads("mono_pcm16_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, mono), 1, 4800, false, mono),
       Loads("stereo_pcm16_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, stereo), 2, 3000, false,
             stereo),
-      Loads("aiff_big_endian_pcm16", soundFile(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 1, mono), 1, 4800, false,
-            mono),
+      // RF64 is WAV with 64-bit sizes; some recorders write it for every file.
+      Loads("rf64_pcm16_48k", soundFile(SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 48000, 1, mono), 1, 4800, false, mono),
       // Float and 24-bit files at the mix rate convert sample for sample; beyond full scale clips, never wraps.
       Loads(
           "float_wav_48k",
@@ -77,17 +77,32 @@ std::vector<LoadCase> Cases() {
       Loads("pcm24_wav_48k", soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 1, mono), 1, 4800, false, mono),
       Loads("mono_pcm16_44k1_resampled",
             soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Sine(1000, 44100, 44100, 0.5)), 1, 48000),
-      Loads("stereo_flac_44k1_resampled",
-            soundFile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, Sine(440, 44100, 22050, 0.5, 2)), 2, 24000),
-      Loads("ogg_vorbis_48k", soundFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 1, Sine(440, 48000, 9600, 0.5)), 1,
-            9600),
+      Loads("stereo_pcm16_44k1_resampled",
+            soundFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, Sine(440, 44100, 22050, 0.5, 2)), 2, 24000),
+      Loads("stereo_float_192k_resampled",
+            soundFile(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 192000, 2, Sine(440, 192000, 19200, 0.5, 2)), 2, 4800),
+      // The length limit is on the clip as the mixer holds it: 20 s at 48 kHz, however the file's rate rounds.
+      Loads("twenty_seconds_at_8k",
+            bytes(Forge({.rate = 8000, .payload = Pcm16Bytes(std::vector<int16_t>(8000 * 20, 3))})), 1, 960000),
 
       Refused(
           "missing", [](const std::filesystem::path&) {}, "not found"),
       Refused("zero_byte_file", bytes({}), "empty"),
       Refused("header_with_no_data", bytes(Forge({})), "empty"),
-      Refused("text", bytes(std::vector<uint8_t>(300, 'x')), "not a sound file"),
-      Refused("png_header", bytes(png), "not a sound file"),
+      Refused("text", bytes(std::vector<uint8_t>(300, 'x')), "not a WAV file"),
+      Refused("png_header", bytes(png), "not a WAV file"),
+      // Only WAV reaches a decoder: other formats libsndfile could read are refused on their first bytes.
+      Refused("aiff_big_endian_pcm16", soundFile(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, 1, mono),
+              "not a WAV file"),
+      Refused("stereo_flac_44k1",
+              soundFile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, Sine(440, 44100, 2205, 0.5, 2)),
+              "not a WAV file"),
+      Refused("ogg_vorbis_48k", soundFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 1, Sine(440, 48000, 9600, 0.5)),
+              "not a WAV file"),
+      // ... and inside a WAV only plain samples: compressed encodings would reach their decoders.
+      Refused("ima_adpcm_wav",
+              soundFile(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 48000, 1, Sine(440, 48000, 4800, 0.5)),
+              "not PCM or float samples: encoding 0x0011"),
       Refused("header_cut_inside_fmt", bytes(cutInFmt), "truncated"),
       // The data chunk promises more than follows: what is there loads, flagged.
       Loads("data_shorter_than_header", bytes(Forge({.declaredDataBytes = 4000, .payload = pcm(1000)})), 1, 1000,
@@ -112,14 +127,17 @@ std::vector<LoadCase> Cases() {
             f.seekp(18);
             f.write(b, 8);
           },
-          "too long: "),
+          "not a WAV file"),
       Refused("zero_channels", bytes(Forge({.channels = 0, .payload = pcm(100)})), "no channels"),
       Refused("six_channels", bytes(Forge({.channels = 6, .payload = pcm(600)})), "too many channels: 6"),
       Refused("sample_rate_500", bytes(Forge({.rate = 500, .payload = pcm(600)})),
-              "unsupported sample rate: 500 Hz"),
+              "unsupported sample rate: 500 Hz (limit 8000 to 192000 Hz)"),
       Refused("sixty_one_seconds",
               bytes(Forge({.rate = 8000, .payload = Pcm16Bytes(std::vector<int16_t>(8000 * 61, 3))})),
-              "too long: 61 s"),
+              "too long: 61 s (limit 20 s at 48000 Hz)"),
+      Refused("twenty_seconds_and_a_frame_at_8k",
+              bytes(Forge({.rate = 8000, .payload = Pcm16Bytes(std::vector<int16_t>(8000 * 20 + 1, 3))})),
+              "too long: 21 s (limit 20 s at 48000 Hz)"),
   };
 }
 

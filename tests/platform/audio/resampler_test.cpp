@@ -1,6 +1,7 @@
 // The load-time resampler, measured on tones: pitch, level, and what leaks (aliases, images, interpolation error).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/resampler.hpp"
@@ -11,6 +12,7 @@ namespace {
 
 using Quillmark::Platform::Resample;
 using Quillmark::Platform::ResampledFrames;
+using Quillmark::Platform::StreamResampler;
 
 double Db(double ratio) { return 20.0 * std::log10(ratio); }
 
@@ -98,6 +100,29 @@ TEST(Resample, DcGainIsOne) {
     const std::vector<float> in(static_cast<std::size_t>(src / 10), 0.25f);
     const auto out = Resample(in.data(), src / 10, 1, src, 48000);
     for (std::size_t i = 500; i + 500 < out.size(); ++i) ASSERT_NEAR(out[i], 0.25f, 2e-6f) << src << " at " << i;
+  }
+}
+
+// The loader feeds the resampler a block at a time: however the input is split, the output is the one-shot
+// conversion's, sample for sample (an exact ratio, an integer one whose outputs are computed in groups, and one
+// that interpolates between filter phases).
+TEST(StreamResampler, BlocksGiveTheSameOutputAsOneGo) {
+  for (const int src : {44100, 192000, 8001}) {
+    const auto in = Sine(997, src, src / 5, 0.5, 2);
+    const int64_t frames = src / 5;
+    const auto whole = Resample(in.data(), frames, 2, src, 48000);
+    StreamResampler stream(2, src, 48000);
+    std::vector<float> pieces;
+    int64_t at = 0;
+    for (const int64_t n : {int64_t{1}, int64_t{7}, int64_t{4095}, int64_t{5000}, frames}) {
+      const int64_t take = std::min(n, frames - at);
+      const auto out = stream.Push(in.data() + at * 2, take);
+      pieces.insert(pieces.end(), out.begin(), out.end());
+      at += take;
+    }
+    const auto rest = stream.Finish();
+    pieces.insert(pieces.end(), rest.begin(), rest.end());
+    EXPECT_EQ(pieces, whole) << src << " Hz";
   }
 }
 

@@ -37,10 +37,10 @@ constexpr int kSettleFrames = 6;
 
 // ---- events ----
 
-SDL_Event Finger(Uint32 type, SDL_FingerID finger, int key) {
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, int key, SDL_TouchID device = 1) {
   SDL_Event e{};
   e.type = type;
-  e.tfinger.touchId = 1;
+  e.tfinger.touchId = device;
   e.tfinger.fingerId = finger;
   // The key's centre, normalised to the window as SDL reports fingers.
   e.tfinger.x = (92.5f + 155.0f * static_cast<float>(key)) / kWidth;
@@ -222,6 +222,19 @@ TEST_F(WindowInputTest, EachFingerIsAPointerThatPressesSlidesAndLifts) {
       {{FingerMove(9, 5)}, Set{"noteD", "noteA"}, VoiceSet{"C~", "D", "G~", "A"}},
       {{FingerUp(7, 1)}, Set{"noteA"}, VoiceSet{"C~", "D~", "G~", "A"}},
       {{FingerUp(9, 5)}, Set{}, VoiceSet{"C~", "D~", "G~", "A~"}},
+  });
+}
+
+// Finger ids are numbered per device: finger 0 of the screen and finger 0 of a second touch device are two
+// pointers, and lifting one leaves the other's key down.
+TEST_F(WindowInputTest, FingersOfTwoTouchDevicesAreSeparatePointers) {
+  Play({
+      {{Finger(SDL_FINGERDOWN, 0, 0, 1), Finger(SDL_FINGERDOWN, 0, 4, 2)},
+       Set{"noteC1", "noteG"},
+       VoiceSet{"C", "G"}},
+      {{Finger(SDL_FINGERMOTION, 0, 5, 2)}, Set{"noteC1", "noteA"}, VoiceSet{"C", "G~", "A"}},
+      {{Finger(SDL_FINGERUP, 0, 5, 2)}, Set{"noteC1"}, VoiceSet{"C", "G~", "A~"}},
+      {{Finger(SDL_FINGERUP, 0, 0, 1)}, Set{}, VoiceSet{"C~", "G~", "A~"}},
   });
 }
 
