@@ -309,9 +309,14 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
                       script the run lasts until the app quits or for 10 s of frames
   --seed N            random seed, a whole number, 0 to 18446744073709551615 (default 1)
   --frame-ms MS       frame step in milliseconds, 0.1 to 1000 (default 1000/60)
-  --audio-out FILE    when the run ends, write the whole mix there as 48 kHz stereo 16-bit
-                      WAV - also after a failed expectation or when the app quits; a file that
-                      cannot be written is reported then, with exit status 2
+  --audio-out FILE    write the mix there as 48 kHz stereo 16-bit WAV while the run goes,
+                      completed when it ends however it ends (the script's end, the app
+                      quitting, a failed expectation, a bad line from a pipe, SIGINT or
+                      SIGTERM); its header is brought up to date every second of sound, so
+                      even a killed run leaves a WAV that plays. A file that cannot be made
+                      is reported at the end, with status 2; a disk that fills stops the run
+                      (status 1) with a WAV of what fitted; past 4 GiB (about 6 h 12 min),
+                      the most a WAV file holds, the sound is left out, said on one line
   --assets DIR        the assets directory (default: found beside the program)
   --settings FILE     keep the settings in FILE (one "key = integer" a line); the window's
                       default is ~/.config/tunelet/settings, headless keeps them in memory
@@ -396,6 +401,8 @@ Exit status:
      when it is read from a pipe); an unknown object or a dump
      file that cannot be written ("FILE:LINE: ...", when the line runs); --audio-out not
      writable (at the end)
+  1  also --audio-out not written to the end: a full disk ("tunelet: --audio-out: ...")
+  130, 143  stopped by SIGINT or SIGTERM, with --audio-out (whose WAV is then complete)
 )";
 }
 
