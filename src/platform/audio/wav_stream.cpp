@@ -50,6 +50,11 @@ WavStream::WavStream(int64_t maxDataBytes)
 WavStream::~WavStream() { Close(); }
 
 bool WavStream::Open(const std::filesystem::path& file, std::string* error) {
+  // A second file starts from nothing.
+  Close();
+  buffered_ = taken_ = written_ = patched_ = 0;
+  cut_ = false;
+  error_.clear();
   fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     if (error) *error = std::string("cannot create: ") + std::strerror(errno);
