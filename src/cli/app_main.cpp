@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "cli/script.hpp"
 #include "kit/fairlens/fairlens.hpp"
 #include "platform/audio/clip.hpp"
+#include "platform/audio/wav_stream.hpp"
 
 namespace Quillmark::Tunelet::Cli {
 
@@ -221,6 +224,64 @@ bool OpenScript(const std::string& path, ScriptSource& source, std::string* erro
   return true;
 }
 
+// The signal that asked the run to stop, 0 for none. The handler only stores it (all a handler may safely do); the
+// run looks between frames and then ends as after its last command, so the WAV is completed.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int signal) { gStopSignal = signal; }
+
+// SIGINT and SIGTERM stop the run it lives for, instead of killing it with the WAV's header still counting what
+// the last update counted; what was there before is put back after.
+class StopSignals {
+ public:
+  StopSignals() {
+    gStopSignal = 0;
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a run waiting for its next script line on standard input stops waiting.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, &saved_[0]);
+    sigaction(SIGTERM, &action, &saved_[1]);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &saved_[0], nullptr);
+    sigaction(SIGTERM, &saved_[1], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static int received() { return gStopSignal; }
+
+ private:
+  struct sigaction saved_[2] = {};
+};
+
+std::string SoundSeconds(int64_t frames) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(frames) / Platform::kMixRate);
+  return text;
+}
+
+// Completes the WAV and says in one line what went wrong with it; the run's status, changed if it did.
+int EndAudio(Platform::WavStream& wav, const std::string& file, const std::string& openError, int code,
+             std::ostream& err) {
+  const std::string prefix = "tunelet: --audio-out: ";
+  if (!openError.empty()) {
+    err << prefix << "cannot write '" << file << "': " << openError << '\n';
+    return kExitBadInput;
+  }
+  if (!wav.Close()) {
+    // The run stopped at the failed write; the file is a WAV of what reached it.
+    err << prefix << "cannot write '" << file << "': " << wav.error() << "; it holds the first "
+        << SoundSeconds(wav.framesWritten()) << '\n';
+    return code == kExitOk ? kExitExpectationFailed : code;
+  }
+  if (wav.cut())
+    err << prefix << "'" << file << "' holds the first " << SoundSeconds(wav.framesWritten())
+        << ", the most a WAV file can (4 GiB); the rest of the run was not recorded\n";
+  return code;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -248,9 +309,14 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
                       script the run lasts until the app quits or for 10 s of frames
   --seed N            random seed, a whole number, 0 to 18446744073709551615 (default 1)
   --frame-ms MS       frame step in milliseconds, 0.1 to 1000 (default 1000/60)
-  --audio-out FILE    when the run ends, write the whole mix there as 48 kHz stereo 16-bit
-                      WAV - also after a failed expectation or when the app quits; a file that
-                      cannot be written is reported then, with exit status 2
+  --audio-out FILE    write the mix there as 48 kHz stereo 16-bit WAV while the run goes,
+                      completed when it ends however it ends (the script's end, the app
+                      quitting, a failed expectation, a bad line from a pipe, SIGINT or
+                      SIGTERM); its header is brought up to date every second of sound, so
+                      even a killed run leaves a WAV that plays. A file that cannot be made
+                      is reported at the end, with status 2; a disk that fills stops the run
+                      (status 1) with a WAV of what fitted; past 4 GiB (about 6 h 12 min),
+                      the most a WAV file holds, the sound is left out, said on one line
   --assets DIR        the assets directory (default: found beside the program)
   --settings FILE     keep the settings in FILE (one "key = integer" a line); the window's
                       default is ~/.config/tunelet/settings, headless keeps them in memory
@@ -335,6 +401,8 @@ Exit status:
      when it is read from a pipe); an unknown object or a dump
      file that cannot be written ("FILE:LINE: ...", when the line runs); --audio-out not
      writable (at the end)
+  1  also --audio-out not written to the end: a full disk ("tunelet: --audio-out: ...")
+  130, 143  stopped by SIGINT or SIGTERM, with --audio-out (whose WAV is then complete)
 )";
 }
 
@@ -411,7 +479,6 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.assets = options.assets;
   run.seed = options.seed;
   run.frameSeconds = options.frameSeconds;
-  run.recordAudio = options.audioOut.has_value();
   run.width = options.width;
   run.height = options.height;
   run.ads = options.ads;
@@ -419,6 +486,16 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
   run.settingsFile = options.settingsFile;
   run.childLock = options.childLock;
   if (options.inspect) return RunInspection(run, options.script ? &script : nullptr, *options.inspect, out, err);
+  // The WAV is written while the run goes: only a fixed buffer of sound is ever held. A file that cannot be made
+  // is said at the end, after the run, as it always was.
+  Platform::WavStream wav;
+  std::string audioError;
+  std::optional<StopSignals> signals;
+  if (options.audioOut) {
+    if (wav.Open(*options.audioOut, &audioError)) run.audio = &wav;
+    signals.emplace();
+    run.stop = [&wav] { return StopSignals::received() != 0 || wav.failed(); };
+  }
   Runner runner(run, out, err);
   int code = kExitOk;
   if (options.script && !source.whole) {
@@ -444,15 +521,9 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     runner.RunFrames(FramesFor(kDefaultRunSeconds, options.frameSeconds).value_or(0));
   }
 
-  if (options.audioOut) {
-    const std::vector<float>& mix = runner.headless().mix();
-    std::string error;
-    if (!Platform::WriteWav(*options.audioOut, mix.data(), static_cast<int64_t>(mix.size() / 2), &error)) {
-      err << "tunelet: --audio-out: cannot write '" << *options.audioOut << "'"
-          << (error.empty() ? "" : ": " + error) << '\n';
-      code = kExitBadInput;
-    }
-  }
+  if (options.audioOut) code = EndAudio(wav, *options.audioOut, audioError, code, err);
+  // Stopped by a signal: the status a shell expects of it, now that the WAV is whole.
+  if (signals && StopSignals::received() != 0) code = 128 + StopSignals::received();
   return code;
 }
 

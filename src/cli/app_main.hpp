@@ -1,4 +1,4 @@
-// The command line of the tunelet program: options, the headless run, the audio file at the end.
+// The command line of the tunelet program: options, the headless run, the audio file it writes as it goes.
 #pragma once
 
 #include <cstdint>

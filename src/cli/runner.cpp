@@ -114,8 +114,9 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
       width_(options.width),
       height_(options.height),
       ads_(options.ads),
-      screenshot_(options.screenshot) {
-  headless_->RecordAudio(options.recordAudio);
+      screenshot_(options.screenshot),
+      stop_(options.stop) {
+  headless_->RecordAudio(options.audio);
   if (!options.settingsFile.empty()) headless_->UseSettingsFile(options.settingsFile);
   // The scene is laid out for the window it stands for from the start.
   headless_->host().scene().SetSurface(Frame().layout.surface);
@@ -141,7 +142,7 @@ Platform::ScreenFrame Runner::Frame() const {
 
 Runner::~Runner() = default;
 
-bool Runner::quit() const { return headless_->app().quitRequested(); }
+bool Runner::quit() const { return headless_->app().quitRequested() || (stop_ && stop_()); }
 
 void Runner::Step() {
   headless_->StepFrame();

@@ -27,7 +27,8 @@ struct RunOptions {
   std::filesystem::path assets;
   uint64_t seed = 1;
   double frameSeconds = 1.0 / 60;
-  bool recordAudio = false;
+  Platform::MixSink* audio = nullptr;  // takes the mix as it is made (not owned); none: the sound is not kept
+  std::function<bool()> stop;          // asked between frames: once true, the run ends as when the app quits
   int width = 1280, height = 800;      // window pixels of screenshots and of the dump's rects
   bool ads = true;                     // false: no banner strip kept, no ad drawn (as the window's --no-ads)
   ScreenshotFn screenshot;             // empty: `screenshot` says this build cannot draw
@@ -67,6 +68,7 @@ class Runner {
   // Runs up to `frames` frames, fewer if the app quits.
   void RunFrames(int64_t frames);
 
+  // The app has quit, or the run was told to stop: no more frames run.
   bool quit() const;
   // The window this run stands for: its parts, and what of the ads shows now.
   Platform::ScreenFrame Frame() const;
@@ -87,6 +89,7 @@ class Runner {
   int width_, height_;
   bool ads_;
   ScreenshotFn screenshot_;
+  std::function<bool()> stop_;
   bool queued_ = false;      // events wait for the next frame
   size_t callsChecked_ = 0;  // expect-call looks at the calls from here on: those after its last match
 };

@@ -445,15 +445,23 @@ TEST(Runner, SameScriptAndSeedGiveTheSameDumpAndMix) {
       "click noteC2\n"
       "wait 1\n"
       "dump\n";
+  // Keeps the whole mix, as only a short run may.
+  struct Kept final : Platform::MixSink {
+    std::vector<float> mix;
+    void Take(const float* interleavedStereo, int64_t frames) override {
+      mix.insert(mix.end(), interleavedStereo, interleavedStereo + 2 * frames);
+    }
+  };
   RunOptions options;
   options.seed = 7;
-  options.recordAudio = true;
   // One after the other, each runner gone before the next (see runner.hpp).
   const auto run = [&](std::string* out, std::vector<float>* mix) {
+    Kept kept;
+    options.audio = &kept;
     const Outcome o = RunText(script, options);
     ASSERT_EQ(o.code, 0) << o.err;
     *out = o.out;
-    *mix = o.runner->headless().mix();
+    *mix = std::move(kept.mix);
     EXPECT_EQ(static_cast<int64_t>(mix->size()), 2 * o.runner->headless().samplesRendered());
   };
   std::string outA, outB;

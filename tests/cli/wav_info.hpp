@@ -10,6 +10,9 @@ struct WavInfo {
   bool riff = false;  // a RIFF WAVE file at all
   int channels = 0, rate = 0, bits = 0;
   int64_t dataBytes = -1;  // -1: no data chunk
+  // What the header says, as a file cut off while it was written may hold more or fewer bytes than that.
+  int64_t riffBytes = -1, declaredDataBytes = -1;
+  int64_t fileBytes = 0;
 };
 
 WavInfo ReadWavInfo(const std::string& path);

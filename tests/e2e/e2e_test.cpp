@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,8 +49,10 @@ class EndToEnd : public ::testing::Test {
     fs::create_directories(work_);
   }
 
-  // Runs the program in the work directory with `args`, stdout and stderr captured whole.
-  Result Run(const std::vector<std::string>& args) const {
+  // Runs the program in the work directory with `args`, stdout and stderr captured whole. `fileSizeLimit`
+  // stands in for a disk that fills: a write past it fails as on a full disk (SIGXFSZ ignored, as a full disk
+  // sends no signal).
+  Result Run(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) const {
     const fs::path outFile = work_ / ".stdout", errFile = work_ / ".stderr";
     std::vector<std::string> argv = {TUNELET_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -62,6 +67,10 @@ class EndToEnd : public ::testing::Test {
       if (out < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(125);
       dup2(out, 1);
       dup2(err, 2);
+      if (fileSizeLimit != RLIM_INFINITY) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+      }
       execv(cargv[0], cargv.data());
       _exit(126);
     }
@@ -75,6 +84,10 @@ class EndToEnd : public ::testing::Test {
   }
 
   fs::path Work(const std::string& name) const { return work_ / name; }
+  std::string WriteWork(const std::string& name, const std::string& text) const {
+    std::ofstream(Work(name), std::ios::binary) << text;
+    return name;
+  }
 
   // The program with pipes on its standard input and output (stderr to a file), cut off by SIGALRM after
   // kGuardSeconds so a run that would not end fails instead of hanging the suite.
@@ -469,6 +482,111 @@ TEST_F(EndToEnd, AScriptFedThroughAPipeRunsAsItIsWritten) {
   const Result ok = Finish(clean);
   EXPECT_EQ(ok.code, 0) << ok.err;
   EXPECT_EQ(ok.err, "");
+}
+
+// --audio-out while the run goes: what a run stopped by a signal, killed outright or out of disk leaves behind.
+// The writer holds one 32 KiB buffer of sound and brings the header's sizes up to date every second of it.
+constexpr int64_t kHeaderBytes = 44;
+constexpr int64_t kFrameBytes = 4;
+constexpr int64_t kMostUnheaded = (48000 + 8192) * kFrameBytes;
+
+int64_t FileBytes(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Polls until `p` holds at least `bytes`; false after a minute.
+bool WaitForBytes(const fs::path& p, int64_t bytes) {
+  for (int i = 0; i < 60 * 200; ++i) {
+    if (FileBytes(p) >= bytes) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+// A WAV any player takes: our format, sizes that agree, and no more sound counted than the file holds.
+::testing::AssertionResult Playable(const Quillmark::Tunelet::TestSupport::WavInfo& w) {
+  if (!w.riff || w.channels != 2 || w.rate != 48000 || w.bits != 16)
+    return ::testing::AssertionFailure() << "not a 48 kHz stereo 16-bit WAV";
+  if (w.riffBytes != 36 + w.declaredDataBytes)
+    return ::testing::AssertionFailure() << "RIFF size " << w.riffBytes << " for " << w.declaredDataBytes;
+  if (w.declaredDataBytes % kFrameBytes != 0)
+    return ::testing::AssertionFailure() << "part of a frame: " << w.declaredDataBytes;
+  if (kHeaderBytes + w.declaredDataBytes > w.fileBytes)
+    return ::testing::AssertionFailure() << w.declaredDataBytes << " bytes of sound counted in " << w.fileBytes;
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(EndToEnd, SigintOrSigtermEndsTheRunWithTheWavComplete) {
+  const std::string hour = WriteWork("hour.txt", "wait 3600\n");
+  const struct {
+    const char* what;
+    int signal;
+    bool piped;
+  } cases[] = {
+      {"SIGTERM in a long wait", SIGTERM, false},
+      {"SIGINT while it waits for its next line", SIGINT, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path wav = Work("stopped.wav");
+    fs::remove(wav);
+    Child child = Start({"--headless", "--script", c.piped ? "-" : hour, "--audio-out", "stopped.wav"});
+    ASSERT_GT(child.pid, 0);
+    if (c.piped) {
+      ASSERT_TRUE(Send(child, "frames 30\ndump\n"));
+      ASSERT_FALSE(ReadDump(child).empty()) << c.what;
+    } else {
+      ASSERT_TRUE(WaitForBytes(wav, kHeaderBytes + 100000)) << c.what;
+    }
+    kill(child.pid, c.signal);
+    const Result r = Finish(child);
+    EXPECT_EQ(r.code, 128 + c.signal) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.what;
+    const auto w = ReadWavInfo(wav.string());
+    EXPECT_TRUE(Playable(w)) << c.what;
+    EXPECT_EQ(w.declaredDataBytes, w.fileBytes - kHeaderBytes) << c.what << ": the header counts all of it";
+    // The 30 frames' sound, the part still buffered when the signal came included.
+    if (c.piped) {
+      EXPECT_EQ(w.declaredDataBytes, 30 * 800 * kFrameBytes);
+    }
+  }
+}
+
+TEST_F(EndToEnd, ARunKilledAtAnyMomentLeavesAPlayableWav) {
+  const std::string hour = WriteWork("hour.txt", "wait 3600\n");
+  std::mt19937 random(std::random_device{}());
+  for (int i = 0; i < 4; ++i) {
+    const int ms = std::uniform_int_distribution<int>(0, 700)(random);
+    SCOPED_TRACE("killed " + std::to_string(ms) + " ms after the WAV was made");
+    const fs::path wav = Work("killed.wav");
+    fs::remove(wav);
+    Child child = Start({"--headless", "--script", hour, "--audio-out", "killed.wav"});
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(WaitForBytes(wav, kHeaderBytes));
+    usleep(static_cast<useconds_t>(ms) * 1000);
+    kill(child.pid, SIGKILL);
+    const Result r = Finish(child);
+    EXPECT_EQ(r.code, 128 + SIGKILL);
+    const auto w = ReadWavInfo(wav.string());
+    EXPECT_TRUE(Playable(w));
+    EXPECT_LT(w.fileBytes - kHeaderBytes - w.declaredDataBytes, kMostUnheaded) << "sound the header left out";
+  }
+}
+
+TEST_F(EndToEnd, AFullDiskStopsTheRunWithOneLineAndTheWavSoFar) {
+  // Not on a frame's edge, so the last write ends inside a frame.
+  constexpr rlim_t kLimit = 100001;
+  const Result r = Run(
+      {"--headless", "--script", WriteWork("minute.txt", "wait 60\ndump never.json\n"), "--audio-out", "full.wav"},
+      kLimit);
+  EXPECT_EQ(r.code, 1);
+  // 24,989 whole frames fit: half a second.
+  EXPECT_EQ(r.err, "tunelet: --audio-out: cannot write 'full.wav': File too large; it holds the first 0.5 s\n");
+  EXPECT_FALSE(fs::exists(Work("never.json"))) << "the run went on with nowhere to put its sound";
+  const auto w = ReadWavInfo(Work("full.wav").string());
+  EXPECT_TRUE(Playable(w));
+  EXPECT_EQ(w.fileBytes, 100000) << "the part of a frame is cut off";
+  EXPECT_EQ(w.declaredDataBytes, 100000 - kHeaderBytes);
 }
 
 }  // namespace

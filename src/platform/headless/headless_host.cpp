@@ -34,7 +34,7 @@ void HeadlessHost::MixFrame(Host& host, double) {
   while (samples_ < target) {
     const int n = static_cast<int>(std::min<int64_t>(kChunk, target - samples_));
     host.mixer().Render(block_.data(), n);
-    if (recording_) mix_.insert(mix_.end(), block_.begin(), block_.begin() + n * 2);
+    if (sink_) sink_->Take(block_.data(), n);
     samples_ += n;
   }
   host.mixer().Collect();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/mix_sink.hpp"
 #include "platform/backend.hpp"
 #include "platform/frame_driver.hpp"
 #include "platform/host.hpp"
@@ -33,10 +34,11 @@ class HeadlessHost final : public Backend {
   void UseSettingsFile(const std::filesystem::path& file);
   SettingsFile* settingsFile() { return settingsFile_.get(); }
 
-  // Runs one frame and mixes its samples (kept in `mix` when recording is on); nothing once the app has quit.
+  // Runs one frame and mixes its samples, handed to the recording sink if there is one; nothing once the app has
+  // quit.
   void StepFrame() { driver_.Turn(); }
-  void RecordAudio(bool on) { recording_ = on; }
-  const std::vector<float>& mix() const { return mix_; }
+  // From the next frame on, every block mixed goes to `sink` (nullptr: none); the host keeps none of it.
+  void RecordAudio(MixSink* sink) { sink_ = sink; }
   int64_t samplesRendered() const { return samples_; }
 
   // The backend contract.
@@ -60,9 +62,8 @@ class HeadlessHost final : public Backend {
   double now_ = 0;
   FrameDriver driver_;
   int64_t samples_ = 0;
-  bool recording_ = false;
+  MixSink* sink_ = nullptr;
   std::vector<float> block_;
-  std::vector<float> mix_;
 };
 
 }  // namespace Quillmark::Platform
