@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host.hpp"
 #include "platform/ui.hpp"
 
 namespace Quillmark::Tunelet {
@@ -13,10 +14,10 @@ using namespace Platform;
 namespace {
 
 // Enough to read as a shower, few enough that a frame of them costs nothing to draw.
-constexpr int kPieces = 36;
-// Squares and strips in bright, friendly colours; the painter draws each as a rounded tile of its colour until
-// there is art named "spConfetti".
-constexpr Vec2 kShapes[] = {{14, 14}, {8, 18}};
+constexpr int kPieces = 40;
+// Stars in bright, friendly colours, big enough to see from a child's distance: the one white star of the art,
+// tinted (a tile of its colour without the art).
+constexpr Vec2 kShapes[] = {{54, 54}, {38, 38}, {46, 46}};
 constexpr Color kColours[] = {{0.95f, 0.3f, 0.35f, 1}, {1.0f, 0.75f, 0.2f, 1}, {0.35f, 0.75f, 0.4f, 1},
                               {0.3f, 0.6f, 0.95f, 1},  {0.7f, 0.45f, 0.9f, 1}, {1.0f, 0.5f, 0.75f, 1}};
 
@@ -26,9 +27,10 @@ UI::Celebration& BuildCelebration(Object& over) {
   Scene& scene = over.scene();
   Object& pool = scene.CreateObject("celebration", &over);
   auto& celebration = pool.AddComponent<UI::Celebration>();
+  const SpriteRef art = scene.host().resources().LoadSprite("sprites/spConfetti");
   SpriteRef sprites[std::size(kColours)];
   for (size_t c = 0; c < std::size(kColours); ++c)
-    sprites[c] = std::make_shared<Sprite>(Sprite{"spConfetti", "", kColours[c]});
+    sprites[c] = std::make_shared<Sprite>(Sprite{"spConfetti", art ? art->path : "", kColours[c]});
   for (int i = 0; i < kPieces; ++i) {
     Object& piece = scene.CreateObject("confetti" + std::to_string(i), &pool);
     const Vec2 size = kShapes[i % std::size(kShapes)];
@@ -36,6 +38,7 @@ UI::Celebration& BuildCelebration(Object& over) {
     piece.rect = {{0.5f, 0.8f}, {0.5f, 0.8f}, {-size.x / 2, -size.y / 2}, {size.x / 2, size.y / 2}};
     Image& image = piece.AddComponent<Image>();
     image.sprite = sprites[static_cast<size_t>(i) % std::size(sprites)];
+    image.color = kColours[static_cast<size_t>(i) % std::size(kColours)];  // the white art takes the colour
     image.takesPointer = false;
     celebration.pieces.push_back(piece);
   }

@@ -10,9 +10,9 @@ namespace {
 
 // Fractions of the object's rectangle and seconds. The pieces leave from just below its middle, rise at most to
 // a tenth of its height from the top, and some fall out at the bottom before the end.
-constexpr double kFromX = 0.5, kFromY = 0.8, kSpreadX = 0.04;
+constexpr double kFromX = 0.5, kFromY = 0.8, kSpreadX = 0.1;
 constexpr double kMinRise = 0.9, kMaxRise = 1.3;  // upward speed, heights per second
-constexpr double kMaxDrift = 0.22;                // sideways speed, widths per second
+constexpr double kMaxDrift = 0.4;                 // sideways speed, widths per second
 constexpr double kFall = 1.2;                     // heights per second squared
 constexpr double kFlutter = 0.01, kFlutterRate = 8;
 
