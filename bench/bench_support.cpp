@@ -105,10 +105,12 @@ Children StartChildren(const std::vector<std::vector<std::string>>& children) {
     if (pid == 0) {
       dup2(fds[1], 1);
       close(fds[0]);
-      std::vector<char*> argv{const_cast<char*>("bench-child")};
-      for (const auto& a : children[c]) argv.push_back(const_cast<char*>(a.c_str()));
+      const bool other = !children[c].empty() && children[c][0].rfind('/', 0) == 0;
+      std::vector<char*> argv{const_cast<char*>(other ? children[c][0].c_str() : "bench-child")};
+      for (size_t a = other ? 1 : 0; a < children[c].size(); ++a)
+        argv.push_back(const_cast<char*>(children[c][a].c_str()));
       argv.push_back(nullptr);
-      execv("/proc/self/exe", argv.data());
+      execv(other ? children[c][0].c_str() : "/proc/self/exe", argv.data());
       _exit(127);
     }
     close(fds[1]);
@@ -141,9 +143,9 @@ double Field(const std::string& text, const std::string& key, int index) {
   return v;
 }
 
-pid_t StartXvfb() {
+pid_t StartXvfb(const char* screen) {
   Quillmark::Tunelet::Testing::Child server;
-  const int display = Quillmark::Tunelet::Testing::StartXvfb(server);
+  const int display = Quillmark::Tunelet::Testing::StartXvfb(server, screen);
   if (display < 0) return -1;
   setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
   return std::exchange(server.pid, -1);  // the caller stops it

@@ -113,6 +113,8 @@ size_t Painter::Evict(uint64_t keepDraws) {
   return gone;
 }
 
+void Painter::SetRasterWorkers(unsigned workers) { rasterWorkers_ = workers; }
+
 size_t Painter::TextureBytes() const {
   size_t bytes = 0;
   for (const auto& [key, t] : pictures_)
@@ -301,8 +303,10 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
     want(image->sprite->path, posed.w, posed.h, image->preserveAspect);
   }
   if (jobs.size() < 2) return;  // one alone is rasterised where it is drawn
-  const unsigned workers = std::min(
-      {static_cast<unsigned>(jobs.size()), std::max(1u, std::thread::hardware_concurrency()), kMaxRasterWorkers});
+  const unsigned most = rasterWorkers_
+                            ? rasterWorkers_
+                            : std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxRasterWorkers);
+  const unsigned workers = std::min(static_cast<unsigned>(jobs.size()), most);
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();)

@@ -47,6 +47,8 @@ class Painter {
   // Lets go of every texture (and font size) that none of the last `keepDraws` scenes drawn used; 1 keeps only
   // what the last one showed. Returns how many went.
   size_t Evict(uint64_t keepDraws);
+  // How many threads rasterise a frame's missing pictures (1: this one alone); 0 restores the default.
+  void SetRasterWorkers(unsigned workers);
   // What the kept textures hold, in bytes (4 a pixel), and how many there are.
   size_t TextureBytes() const;
   size_t TextureCount() const;
@@ -80,6 +82,7 @@ class Painter {
   std::filesystem::path fontFile_;
   bool ttfReady_ = false;
   uint64_t draws_ = 0;  // scenes drawn so far
+  unsigned rasterWorkers_ = 0;
   std::map<PictureKey, Cached> pictures_;
   std::map<std::string, std::string> svgTexts_;  // each picture's file, read once; empty: none
   std::map<std::string, float> aspects_;         // each picture's own width / height; 0: none known

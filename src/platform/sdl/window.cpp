@@ -267,6 +267,7 @@ void Window::WriteSnapshot() {
 }
 
 void Window::Draw(Host& host) {
+  const double started = Now();
   AdsView ads;
   ads.on = options_.ads;
   ads.edge = ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom;
@@ -278,6 +279,7 @@ void Window::Draw(Host& host) {
     WriteSnapshot();
   }
   SDL_RenderPresent(renderer_);
+  lastDrawNs_.store(std::llround((Now() - started) * 1e9), std::memory_order_relaxed);
   painter_->Evict(kKeepUnusedDraws);
   evictAt_ = Now() + kIdleEvictSeconds;
 }
@@ -295,6 +297,7 @@ void Window::Present(Host& host) {
 void Window::Run(Host& host, DriverOptions driverOptions) {
   if (!ok()) return;
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
+  painter_->SetRasterWorkers(options_.rasterWorkers);
   audio_ = std::make_unique<AudioDevice>(host.mixer(), options_.audioBufferFrames, options_.audioRest,
                                          options_.renderObserver, options_.renderObserverContext);
   ads_.Attach(host.modals());

@@ -49,6 +49,8 @@ class Window final : public Backend {
   int64_t framesRun() const { return frames_.load(std::memory_order_relaxed); }
   // Passes that let go of every texture the last frame did not show, readable from any thread.
   int64_t idleEvictions() const { return idleEvictions_.load(std::memory_order_relaxed); }
+  // How long the last frame took to draw and present, in seconds, readable from any thread (for measurements).
+  double lastDrawSeconds() const { return static_cast<double>(lastDrawNs_.load(std::memory_order_relaxed)) * 1e-9; }
   // The renderer in use ("software", "opengl", ...), once the window is open.
   std::string rendererName() const;
 
@@ -99,6 +101,7 @@ class Window final : public Backend {
   uint64_t shown_ = 0;
   std::atomic<int64_t> frames_{0};
   std::atomic<int64_t> idleEvictions_{0};
+  std::atomic<int64_t> lastDrawNs_{0};
   double evictAt_ = kNoDeadline;
   int width_ = 0, height_ = 0;
   bool mouseHeld_ = false;

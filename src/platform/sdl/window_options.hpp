@@ -32,6 +32,8 @@ struct WindowOptions {
   std::string snapshotFile;  // F12 writes what the window shows there as PNG; empty: F12 does nothing
   std::string settingsFile;  // empty: the user's own (SettingsFile::DefaultPath)
   bool childLock = false;    // the run is locked, whatever the setting says
+  // For measurements: threads rasterising the pictures a frame lacks (1: the main thread alone; 0: the default).
+  unsigned rasterWorkers = 0;
   // For measurements: called once, right after the first frame showing the scene is presented.
   std::function<void()> onFirstScenePresented;
   // For measurements: sees every block the audio callback renders, on the audio thread (must not block).
