@@ -56,17 +56,27 @@ void WriteToneWav(const std::filesystem::path& file, double hz, double seconds, 
 void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+    if (run.run_type != Run::RT_Aggregate || (run.aggregate_name != "median" && run.aggregate_name != "min"))
+      continue;
     const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                       benchmark::GetTimeUnitMultiplier(run.time_unit);
     const auto& n = run.run_name;
-    medians_[n.function_name + (n.args.empty() ? "" : "/" + n.args)] = ns;
+    (run.aggregate_name == "min" ? mins_ : medians_)[n.function_name + (n.args.empty() ? "" : "/" + n.args)] = ns;
   }
 }
 
 double MedianReporter::MedianNs(const std::string& name) const {
   const auto it = medians_.find(name);
   return it == medians_.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+}
+
+double MedianReporter::MinNs(const std::string& name) const {
+  const auto it = mins_.find(name);
+  return it == mins_.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+}
+
+void AddMin(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 double Percentile(std::vector<double> v, double p) {

@@ -31,15 +31,19 @@ class ScratchDir {
 void WriteToneWav(const std::filesystem::path& file, double hz, double seconds, int channels);
 
 // Prints the usual console table and remembers, per benchmark ("name" or "name/arg"), the median of the
-// repetitions' adjusted real time in nanoseconds.
+// repetitions' adjusted real time in nanoseconds, and their minimum when the benchmark computes a "min" statistic
+// (AddMin).
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
   double MedianNs(const std::string& name) const;  // NaN when missing
+  double MinNs(const std::string& name) const;     // NaN when missing
 
  private:
-  std::map<std::string, double> medians_;
+  std::map<std::string, double> medians_, mins_;
 };
+// Adds the "min" statistic MinNs reads: the least disturbed of the repetitions.
+void AddMin(benchmark::internal::Benchmark* b);
 
 // The nearest-rank percentile, p in (0, 1]; NaN for no values.
 double Percentile(std::vector<double> values, double p);
