@@ -26,8 +26,8 @@ struct WindowOptions {
   // Closing is the only rest that costs nothing while the app rests (measured with the audio rest bench).
   AudioRest audioRest = AudioRest::Close;
   bool ads = true;
-  // Software by measurement (the window bench): against the GPU renderer it starts sooner and holds tens of
-  // megabytes less, and still draws a key press in a few milliseconds at 4K.
+  // Software by measurement (the window bench): against the GPU renderer it opens sooner and holds tens of
+  // megabytes less, and a key press's frame takes about 8 ms at 1280x800 and 34 ms at 3840x2160.
   Renderer renderer = Renderer::Software;
   std::string snapshotFile;  // F12 writes what the window shows there as PNG; empty: F12 does nothing
   std::string settingsFile;  // empty: the user's own (SettingsFile::DefaultPath)
