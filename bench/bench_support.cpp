@@ -56,17 +56,27 @@ void WriteToneWav(const std::filesystem::path& file, double hz, double seconds, 
 void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+    if (run.run_type != Run::RT_Aggregate || (run.aggregate_name != "median" && run.aggregate_name != "min"))
+      continue;
     const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                       benchmark::GetTimeUnitMultiplier(run.time_unit);
     const auto& n = run.run_name;
-    medians_[n.function_name + (n.args.empty() ? "" : "/" + n.args)] = ns;
+    (run.aggregate_name == "min" ? mins_ : medians_)[n.function_name + (n.args.empty() ? "" : "/" + n.args)] = ns;
   }
 }
 
 double MedianReporter::MedianNs(const std::string& name) const {
   const auto it = medians_.find(name);
   return it == medians_.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+}
+
+double MedianReporter::MinNs(const std::string& name) const {
+  const auto it = mins_.find(name);
+  return it == mins_.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
+}
+
+void AddMin(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -105,10 +115,12 @@ Children StartChildren(const std::vector<std::vector<std::string>>& children) {
     if (pid == 0) {
       dup2(fds[1], 1);
       close(fds[0]);
-      std::vector<char*> argv{const_cast<char*>("bench-child")};
-      for (const auto& a : children[c]) argv.push_back(const_cast<char*>(a.c_str()));
+      const bool other = !children[c].empty() && children[c][0].rfind('/', 0) == 0;
+      std::vector<char*> argv{const_cast<char*>(other ? children[c][0].c_str() : "bench-child")};
+      for (size_t a = other ? 1 : 0; a < children[c].size(); ++a)
+        argv.push_back(const_cast<char*>(children[c][a].c_str()));
       argv.push_back(nullptr);
-      execv("/proc/self/exe", argv.data());
+      execv(other ? children[c][0].c_str() : "/proc/self/exe", argv.data());
       _exit(127);
     }
     close(fds[1]);
@@ -141,9 +153,9 @@ double Field(const std::string& text, const std::string& key, int index) {
   return v;
 }
 
-pid_t StartXvfb() {
+pid_t StartXvfb(const char* screen) {
   Quillmark::Tunelet::Testing::Child server;
-  const int display = Quillmark::Tunelet::Testing::StartXvfb(server);
+  const int display = Quillmark::Tunelet::Testing::StartXvfb(server, screen);
   if (display < 0) return -1;
   setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
   return std::exchange(server.pid, -1);  // the caller stops it

@@ -31,15 +31,19 @@ class ScratchDir {
 void WriteToneWav(const std::filesystem::path& file, double hz, double seconds, int channels);
 
 // Prints the usual console table and remembers, per benchmark ("name" or "name/arg"), the median of the
-// repetitions' adjusted real time in nanoseconds.
+// repetitions' adjusted real time in nanoseconds, and their minimum when the benchmark computes a "min" statistic
+// (AddMin).
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
   double MedianNs(const std::string& name) const;  // NaN when missing
+  double MinNs(const std::string& name) const;     // NaN when missing
 
  private:
-  std::map<std::string, double> medians_;
+  std::map<std::string, double> medians_, mins_;
 };
+// Adds the "min" statistic MinNs reads: the least disturbed of the repetitions.
+void AddMin(benchmark::internal::Benchmark* b);
 
 // The nearest-rank percentile, p in (0, 1]; NaN for no values.
 double Percentile(std::vector<double> values, double p);
@@ -51,7 +55,8 @@ struct ChildOutput {
   std::string text;      // what it printed on stdout
   double startedMs = 0;  // steady clock, when it was forked
 };
-// Runs this program again once per argument list (argv[1] on), all at once; Collect waits for them and returns
+// Runs this program again once per argument list (argv[1] on), all at once (a list whose first word is an
+// absolute path runs that program instead, with the rest); Collect waits for them and returns
 // what each printed. The children must print little (a few lines), as their pipes are read one after the other.
 struct Children {
   std::vector<ChildOutput> out;
@@ -66,8 +71,8 @@ inline std::vector<ChildOutput> RunChildren(const std::vector<std::vector<std::s
 // The `index`th number after "key " in `text`, NaN when missing.
 double Field(const std::string& text, const std::string& key, int index = 0);
 
-// Starts Xvfb on a free display and points DISPLAY at it; its process id, or -1.
-pid_t StartXvfb();
+// Starts Xvfb on a free display with a screen of WxHxDEPTH and points DISPLAY at it; its process id, or -1.
+pid_t StartXvfb(const char* screen = "1600x1000x24");
 // Runs the private null-sink sound server script and exports what it prints; the server's directory (for
 // `script --stop DIR`), empty when none started.
 std::string StartPulse(const char* script);

@@ -1,6 +1,8 @@
 // Mixing cost, ours against SDL_mixer on the same clips in the same run: 0, 1, 16, 64 and 256 looping voices with
-// staggered start offsets, 512-frame blocks, 48 kHz stereo. Reported per voice-frame, gross and net of the
-// 0-voice floor (ours: draining, bus clearing, limiter; SDL_mixer: its per-channel bookkeeping).
+// staggered start offsets, 512-frame blocks, 48 kHz stereo out of mono clips, as the instrument banks are.
+// Reported per voice-frame, gross and net of the 0-voice floor (ours: draining, bus clearing, limiter; SDL_mixer:
+// its per-channel bookkeeping), from the quickest of the repetitions: a repetition a neighbour on the machine
+// slowed only adds time, so the least disturbed is the truest.
 //
 // SDL_mixer mixes inside its device callback on SDL's audio thread. It runs on the "disk" driver writing to
 // /dev/null with no delay, so callbacks come back to back; the time is taken from its music hook (called first
@@ -25,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 using Quillmark::Platform::Mixer;
 
 constexpr int kBlock = 512;
-constexpr int kClipCount = 8;  // six mono and two stereo instruments, 3 s each
+constexpr int kClipCount = 8;  // eight mono instruments, 3 s each, like the rendered banks
 const int kVoiceCounts[] = {0, 1, 16, 64, 256};
 
 tunelet_bench::ScratchDir* gDir = nullptr;
@@ -33,8 +35,7 @@ tunelet_bench::ScratchDir* gDir = nullptr;
 std::filesystem::path ClipPath(int i) { return *gDir / ("clip" + std::to_string(i) + ".wav"); }
 
 void MakeClips() {
-  for (int i = 0; i < kClipCount; ++i)
-    tunelet_bench::WriteToneWav(ClipPath(i), 110.0 * (i + 2), 3.0, i < 6 ? 1 : 2);
+  for (int i = 0; i < kClipCount; ++i) tunelet_bench::WriteToneWav(ClipPath(i), 110.0 * (i + 2), 3.0, 1);
 }
 
 // Each voice starts kBlock frames after the previous one, so voices sit at different offsets in their clips.
@@ -111,7 +112,7 @@ void BM_SdlMixer(benchmark::State& state, Uint16 format) {
 
 // Each repetition is a fixed number of blocks, so a cheap configuration does not spin through thousands of SDL
 // callbacks (each waits for the audio thread); ours costs no waiting, so it gets more. The summary quotes the
-// median of the repetitions.
+// quickest of the repetitions.
 constexpr int kSdlBlocksPerRepetition = 400;
 constexpr int kOurBlocksPerRepetition = 4000;
 constexpr int kRepetitions = 5;
@@ -123,6 +124,7 @@ void Configure(benchmark::internal::Benchmark* b, int voices, int blocks) {
       ->Iterations(blocks)
       ->Repetitions(kRepetitions)
       ->ReportAggregatesOnly(true);
+  tunelet_bench::AddMin(b);
 }
 
 void Register() {
@@ -161,16 +163,17 @@ int main(int argc, char** argv) {
   tunelet_bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  auto median = [&](const char* name, int voices) {
-    return reporter.MedianNs(std::string(name) + "/" + std::to_string(voices));
+  auto quickest = [&](const char* name, int voices) {
+    return reporter.MinNs(std::string(name) + "/" + std::to_string(voices));
   };
-  const double floorOurs = median("tunelet", 0);
-  const double floorS16 = median("sdl_mixer_s16", 0);
-  const double floorF32 = median("sdl_mixer_f32", 0);
+  const double floorOurs = quickest("tunelet", 0);
+  const double floorS16 = quickest("sdl_mixer_s16", 0);
+  const double floorF32 = quickest("sdl_mixer_f32", 0);
   std::printf(
-      "\nMedian ns per voice-frame (%d-frame blocks). gross = whole block / (voices x frames); "
+      "\nns per voice-frame, quickest of %d repetitions (%d-frame blocks). gross = whole block / (voices x "
+      "frames); "
       "net = after subtracting the 0-voice block\n",
-      kBlock);
+      kRepetitions, kBlock);
   std::printf("%6s | %9s %9s | %13s %13s | %13s %13s | %s\n", "voices", "ours", "ours net", "sdl s16",
               "sdl s16 net", "sdl f32", "sdl f32 net", "best sdl / ours (net)");
   std::printf("%6s | %9.0f %9s | %13.0f %13s | %13.0f %13s | ns per 512-frame block\n", "0", floorOurs, "",
@@ -178,12 +181,12 @@ int main(int argc, char** argv) {
   for (int v : kVoiceCounts) {
     if (v == 0) continue;
     const double vf = static_cast<double>(v) * kBlock;
-    const double ours = median("tunelet", v) / vf;
-    const double oursNet = (median("tunelet", v) - floorOurs) / vf;
-    const double s16 = median("sdl_mixer_s16", v) / vf;
-    const double s16Net = (median("sdl_mixer_s16", v) - floorS16) / vf;
-    const double f32 = median("sdl_mixer_f32", v) / vf;
-    const double f32Net = (median("sdl_mixer_f32", v) - floorF32) / vf;
+    const double ours = quickest("tunelet", v) / vf;
+    const double oursNet = (quickest("tunelet", v) - floorOurs) / vf;
+    const double s16 = quickest("sdl_mixer_s16", v) / vf;
+    const double s16Net = (quickest("sdl_mixer_s16", v) - floorS16) / vf;
+    const double f32 = quickest("sdl_mixer_f32", v) / vf;
+    const double f32Net = (quickest("sdl_mixer_f32", v) - floorF32) / vf;
     std::printf("%6d | %9.3f %9.3f | %13.3f %13.3f | %13.3f %13.3f | %.1fx\n", v, ours, oursNet, s16, s16Net, f32,
                 f32Net, std::min(s16Net, f32Net) / oursNet);
   }

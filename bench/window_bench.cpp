@@ -6,9 +6,15 @@
 //   latency  mouse button down pushed from a thread -> first non-zero sample in the audio callback, p50 / p99,
 //            in the middle of play and for the first note after 10 s of quiet, per way of resting the device
 //   rest     idle CPU of each way of resting the device (Freestyle, a note faded)
-//   start    process start -> first presented frame and -> first frame showing the scene, median of runs
-//   memory   resident set after all 16 instruments were played, against the bare program's
+//   start    process start -> first presented frame and -> first frame showing the whole scene, median of runs,
+//            at 1280 x 800 and 3840 x 2160, with each renderer
+//   draw     what a frame costs to draw and present in the window: the first scene, a key press, and a key press
+//            after a rest let go of what was not shown, per size and renderer
+//   memory   resident set after every one of the 16 instruments and every key was played and the window rested,
+//            against the bare program's, per size and renderer
 //   lock     frames per second with the child lock on: resting, while Escape is held, while the close hint shows
+// The bare peer is a program of its own (bare_window.cpp) that links only SDL, run with the same size and
+// renderer in the same run.
 // Runs under $DISPLAY when set, else under an Xvfb it starts, else on SDL's dummy video driver. Sound goes to
 // SDL's disk driver writing to /dev/null, which paces the callback like a sound card, and for the latency and
 // rest figures also to a private PulseAudio server with a null sink (scripts/pulse-null-sink). Cases whose
@@ -63,7 +69,8 @@ using Output = tunelet_bench::ChildOutput;
 
 Output RunChild(const std::vector<std::string>& args) { return RunChildren({args}).front(); }
 
-constexpr int kWidth = 1280, kHeight = 800;
+// The window's size; the start, draw and memory cases take theirs on the command line.
+int gWidth = 1280, gHeight = 800;
 constexpr double kGoalIdlePercent = 0.2, kGoalDriftPercent = 1;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -109,7 +116,8 @@ AudioRest RestNamed(const std::string& name) {
 // What the player tells the measuring thread, and the clock of the last frame it saw.
 struct Shared {
   std::atomic<bool> ready{false};
-  std::atomic<int> keyX{0}, keyY{0};  // the C key's centre in window pixels, once ready
+  std::atomic<int> instrumentsTapped{0};  // buttons whose tap really chose their instrument
+  std::atomic<int> keyX{0}, keyY{0};      // the C key's centre in window pixels, once ready
   std::mutex mutex;
   double sceneTime = 0, wallTime = 0;
   int64_t frames = 0;
@@ -124,6 +132,7 @@ class Player : public Platform::Component {
   using Step = std::function<bool(Player&)>;  // true: done
   std::vector<Step> steps;
   Shared* shared = nullptr;
+  bool adsOn = true;
 
   void OnFrame() override {
     {
@@ -149,15 +158,17 @@ class Player : public Platform::Component {
   }
 
   double SinceStepStarted() const { return GetHost().clock().time - stepStarted_; }
-  // An object's centre in window pixels, through the layout the window uses (a banner takes its strip).
+  // An object's centre in window pixels, through the layout the window uses: the same screen frame (the
+  // banner's strip kept while ads are on), and the object where the scene has laid it out for this shape and mode.
   Platform::Vec2 WindowPoint(const std::string& name) {
     const Platform::Object* o = GetScene().Find(name);
     if (!o) return {-1, -1};
     const auto* ads = static_cast<const Platform::HouseAdService*>(GetHost().ads());
-    int top = 0, bottom = 0;
-    if (ads && ads->bannerShown())
-      (ads->bannerPosition() == Platform::BannerPosition::Top ? top : bottom) = std::clamp(kHeight / 10, 48, 160);
-    const Platform::Rect r = Platform::LayoutTransform::Fit(kWidth, kHeight, top, bottom).ToWindow(o->WorldRect());
+    const Platform::BannerEdge edge = ads && ads->bannerPosition() == Platform::BannerPosition::Top
+                                          ? Platform::BannerEdge::Top
+                                          : Platform::BannerEdge::Bottom;
+    const Platform::Rect r =
+        Platform::ScreenFrame::For(gWidth, gHeight, adsOn, edge).layout.ToWindow(o->WorldRect());
     return r.Centre();
   }
   void PushAt(Uint32 type, const std::string& name) {
@@ -205,6 +216,16 @@ Player::Step Up(std::string name) {
   };
 }
 void Click(Steps& s, const std::string& name) { s.insert(s.end(), {Down(name), Up(name)}); }
+
+// Counts the instrument as played when the tap before really chose it (a frame after the tap).
+Player::Step Chosen(Tunelet::UI::InstrumentsPanel::InstrumentSelected instrument) {
+  return [instrument](Player& p) {
+    const Platform::Object* panel = p.GetScene().Find("instrumentsPanel");
+    const auto* instruments = panel ? panel->GetComponent<Tunelet::UI::InstrumentsPanel>() : nullptr;
+    if (instruments && instruments->instrumentSelected == instrument) ++p.shared->instrumentsTapped;
+    return true;
+  };
+}
 
 // Presses the lit key, lets it go the next frame, until the tune's last note is released.
 bool PlayTheTune(Player& p) {
@@ -255,40 +276,9 @@ void Settle(const Platform::Sdl::Window& window) {
 
 // ---- child modes: each prints its result lines on stdout ----
 
-// The bare peer: a window, a renderer, one presented frame.
-SDL_Window* BareWindow(SDL_Renderer** renderer) {
-  SDL_Init(SDL_INIT_VIDEO);
-  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
-  *renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!*renderer) *renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-  SDL_SetRenderDrawColor(*renderer, 255, 255, 255, 255);
-  SDL_RenderClear(*renderer);
-  SDL_RenderPresent(*renderer);
-  return w;
-}
-
-int Bare(const std::string& mode) {
-  SDL_Renderer* renderer = nullptr;
-  SDL_Window* w = BareWindow(&renderer);
-  if (mode == "start-bare") {
-    std::printf("first %f\n", Ms(Clock::now().time_since_epoch()));
-  } else if (mode == "memory-bare") {
-    std::printf("rss %ld\n", ResidentKb());
-  } else if (mode == "idle-bare") {
-    const auto until = Clock::now() + 10s;
-    const double before = CpuSeconds();
-    while (Clock::now() < until) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-      }
-      SDL_Delay(16);
-    }
-    std::printf("cpu %f\n", CpuSeconds() - before);
-  }
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(w);
-  SDL_Quit();
-  return 0;
+// The bare peer's command line: its own program, the same size and renderer.
+std::vector<std::string> BareCase(const char* mode, const std::string& size, const std::string& renderer) {
+  return {TUNELET_BARE_WINDOW, mode, size, renderer};
 }
 
 struct Probe {
@@ -319,12 +309,18 @@ void Latency(Probe& probe, Shared& shared, int bufferFrames, bool quiet, int n) 
   const int x = shared.keyX, y = shared.keyY;
   std::vector<double> ms;
   int rested = 0;
+  const double periodMs = bufferFrames * 1000.0 / Platform::kMixRate;
   // The first press of "play" wakes the device from its start-up rest and is not counted.
   for (int i = quiet ? 0 : -1; i < n; ++i) {
     const auto giveUp = Clock::now() + 5s;
     while (Clock::now() < giveUp && since(probe.lastSoundAt.load()) < 60) std::this_thread::sleep_for(5ms);
     if (quiet) std::this_thread::sleep_for(10s);
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(phase(random)));
+    // A random point of the device's period, counted from its last callback when it is running (a sleep alone
+    // would line up with the polling above); a resting device has no period to line up with.
+    double waitMs = phase(random);
+    if (const uint64_t last = probe.lastCallbackAt.load(); last && since(last) < 4 * periodMs)
+      waitMs = std::fmod(waitMs - since(last) + 8 * periodMs, periodMs);
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(waitMs));
     rested += i >= 0 && since(probe.lastCallbackAt.load()) > 1000;
     probe.heardAt = 0;
     probe.armed = true;
@@ -370,23 +366,65 @@ void Drift(Shared& shared, int rate) {
   std::printf("drift %f %f %d\n", scene1 - scene0, wall1 - wall0, pushed);
 }
 
+// Presses C from this thread and reads how long the frame that showed it took to draw and present: warm (what
+// it shows was drawn a moment ago) and cold (after the rest's pass let go of all not shown, the pressed key
+// among it). Every frame is a full redraw, so a warm press is also what any redraw costs.
+void DrawTimes(const Platform::Sdl::Window& window, Shared& shared, double firstScene) {
+  const int x = shared.keyX, y = shared.keyY;
+  const auto pressDrawMs = [&] {
+    const int64_t frames = window.framesRun();
+    Push(SDL_MOUSEBUTTONDOWN, x, y);
+    const auto giveUp = Clock::now() + 2s;
+    while (window.framesRun() == frames && Clock::now() < giveUp) std::this_thread::sleep_for(100us);
+    std::this_thread::sleep_for(5ms);  // its present follows the frame
+    const double ms = window.lastDrawSeconds() * 1000;
+    std::this_thread::sleep_for(100ms);
+    Push(SDL_MOUSEBUTTONUP, x, y);
+    std::this_thread::sleep_for(100ms);
+    return ms;
+  };
+  std::vector<double> warm, cold;
+  pressDrawMs();
+  for (int i = 0; i < 15; ++i) warm.push_back(pressDrawMs());
+  for (int i = 0; i < 5; ++i) {
+    const int64_t evictions = window.idleEvictions();
+    const auto giveUp = Clock::now() + 15s;
+    while (window.idleEvictions() == evictions && Clock::now() < giveUp) std::this_thread::sleep_for(20ms);
+    cold.push_back(pressDrawMs());
+  }
+  std::printf("draw %f %f %f\nrenderer %s\n", firstScene * 1000, Percentile(warm, 0.5), Percentile(cold, 0.5),
+              window.rendererName().c_str());
+}
+
 int App(const std::vector<std::string>& args) {
   const std::string& mode = args[1];
   const auto arg = [&](size_t i, const char* otherwise) { return i < args.size() ? args[i] : otherwise; };
   Probe probe;
   Shared shared;
   Platform::Sdl::WindowOptions options;
-  options.width = kWidth;
-  options.height = kHeight;
+  // The start, draw and memory cases: WxH and the renderer; the others keep the default size.
+  const bool sized = mode == "start-app" || mode == "draw-app" || mode == "memory-app";
+  if (sized) {
+    std::sscanf(arg(2, "1280x800").c_str(), "%dx%d", &gWidth, &gHeight);
+    options.renderer = arg(3, "software") == "accelerated" ? Platform::Sdl::Renderer::Accelerated
+                                                           : Platform::Sdl::Renderer::Software;
+  }
+  if (mode == "start-app") options.rasterWorkers = static_cast<unsigned>(std::stoi(arg(5, "0")));
+  options.width = gWidth;
+  options.height = gHeight;
   options.audioBufferFrames = mode == "latency" ? std::stoi(arg(2, "256")) : 256;
-  options.audioRest = RestNamed(arg(3, "keep"));
+  options.audioRest = sized ? AudioRest::Close : RestNamed(arg(3, "keep"));
+  // Played with no ads: the full-screen one would take the taps meant for the instruments.
+  options.ads = mode != "memory-app" && mode != "draw-app";
   options.renderObserver = &Observe;
   options.renderObserverContext = &probe;
   std::atomic<bool> sceneShown{false};
   std::atomic<int64_t> framesAtShown{-1};
+  std::atomic<double> firstSceneDraw{0};
   const Platform::Sdl::Window* shown = nullptr;
   options.onFirstScenePresented = [&] {
     framesAtShown = shown->framesRun();
+    firstSceneDraw = shown->lastDrawSeconds();
     sceneShown = true;
   };
   Platform::Sdl::Window window(options, TUNELET_BENCH_ASSETS);
@@ -400,17 +438,23 @@ int App(const std::vector<std::string>& args) {
 
   Player& player = host.scene().CreateObject("benchPlayer").AddComponent<Player>();
   player.shared = &shared;
+  player.adsOn = options.ads;
   if (mode == "idle-app") {
     player.steps = StateSteps(arg(2, "a")[0]);
   } else if (mode == "memory-app") {
-    // Every instrument, each followed by a note on C.
-    player.steps = {BannerShown};
+    // Every instrument, each tap checked to have chosen it and followed by a note on C, then every key.
+    player.steps = {Wait(0.5)};
     for (const auto& row : Tunelet::UI::InstrumentsPanel::kRows) {
       Click(player.steps, std::string(row.stem) + "Btn");
+      player.steps.push_back(Chosen(row.instrument));
       player.steps.push_back(CloseInterstitial);
       player.steps.insert(player.steps.end(), {Wait(0.2), Down("noteC1"), Wait(0.1), Up("noteC1"), Wait(0.1)});
     }
+    for (const char* key : {"noteC1", "noteD", "noteE", "noteF", "noteG", "noteA", "noteB", "noteC2"})
+      player.steps.insert(player.steps.end(), {Down(key), Wait(0.1), Up(key), Wait(0.05)});
     player.steps.push_back(Silent);
+  } else if (mode == "draw-app") {
+    player.steps = {Wait(0.5), Silent};
   } else {
     player.steps = {BannerShown, Silent};
   }
@@ -436,7 +480,13 @@ int App(const std::vector<std::string>& args) {
     } else if (mode == "drift") {
       Drift(shared, std::stoi(arg(2, "0")));
     } else if (mode == "memory-app") {
-      std::printf("rss-window %ld\nrss-scene %ld\nrss %ld\n", rssWindow, rssScene, ResidentKb());
+      // As the app is once it has rested: the pass after a rest has let go of what is not shown.
+      const int64_t evictions = window.idleEvictions();
+      const auto giveUp = Clock::now() + 10s;
+      while (window.idleEvictions() == evictions && Clock::now() < giveUp) std::this_thread::sleep_for(20ms);
+      std::this_thread::sleep_for(100ms);
+      std::printf("rss-window %ld\nrss-scene %ld\nrss %ld\ntapped %d\nrenderer %s\n", rssWindow, rssScene,
+                  ResidentKb(), shared.instrumentsTapped.load(), window.rendererName().c_str());
     } else if (mode == "lock-app") {
       std::this_thread::sleep_for(std::chrono::duration<double>(Platform::DriverOptions{}.quietBeforeAudioRest));
       // Each spell's frames over its length: resting, Escape held (short of the 2 s), the hint after a close.
@@ -457,6 +507,8 @@ int App(const std::vector<std::string>& args) {
       Settle(window);
       spell("after", 3);
       std::printf("quit %d\n", host.app()->quitRequested() ? 1 : 0);
+    } else if (mode == "draw-app") {
+      DrawTimes(window, shared, firstSceneDraw);
     } else if (mode == "idle-app") {
       // A state has come to rest once its sound device has too: the device rests after the driver's quiet spell.
       std::this_thread::sleep_for(std::chrono::duration<double>(Platform::DriverOptions{}.quietBeforeAudioRest));
@@ -528,19 +580,108 @@ void LatencyAndRest(const char* driver) {
   }
 }
 
+// The two sizes the start, draw and memory figures are taken at, and the renderers they compare.
+const char* const kSizes[] = {"1280x800", "3840x2160"};
+const char* const kRenderers[] = {"software", "accelerated"};
+
+void StartUp() {
+  constexpr int kStarts = 9;
+  std::printf(
+      "\ncold start, process start -> present, median of %d, against the bare program with the same size and "
+      "renderer\n",
+      kStarts);
+  std::printf("  %-10s %-34s | %9s %9s %9s | %7s %7s | %s\n", "size", "renderer", "blank ms", "scene ms", "bare ms",
+              "blank x", "scene x", "goal (scene x bare)");
+  struct Case {
+    const char* renderer;
+    const char* workers;  // threads rasterising the first frame's pictures; 0: the app's own choice
+    const char* name;
+  };
+  const Case cases[] = {{"software", "0", "software"},
+                        {"software", "1", "software, rasterised on one thread"},
+                        {"accelerated", "0", "accelerated"}};
+  for (const char* size : kSizes)
+    for (const Case& c : cases) {
+      const char* renderer = c.renderer;
+      std::vector<double> app, bare, scene;
+      for (int i = 0; i < kStarts; ++i) {
+        const Output a = RunChild({"start-app", size, renderer, "close", c.workers});
+        app.push_back(Field(a.text, "first") - a.startedMs);
+        scene.push_back(Field(a.text, "scene") - a.startedMs);
+        const Output b = RunChild(BareCase("start", size, renderer));
+        bare.push_back(Field(b.text, "first") - b.startedMs);
+      }
+      const double b = Percentile(bare, 0.5), a = Percentile(app, 0.5), sc = Percentile(scene, 0.5);
+      std::printf("  %-10s %-34s | %9.1f %9.1f %9.1f | %7.2f %7.2f | <= 1.25 %s\n", size, c.name, a, sc, b, a / b,
+                  sc / b, sc / b <= 1.25 ? "ok" : "MISSED");
+    }
+}
+
+void DrawCosts() {
+  std::printf(
+      "\ndrawing a frame in the window (draw and present), ms: the first scene, a key press (median of 15), a key\n"
+      "press after a rest let go of what was not shown (median of 5)\n");
+  std::printf("  %-10s %-12s | %9s %9s %9s | %s\n", "size", "renderer", "first", "press", "cold",
+              "renderer in use");
+  for (const char* size : kSizes)
+    for (const char* renderer : kRenderers) {
+      const Output o = RunChild({"draw-app", size, renderer});
+      const size_t at = o.text.find("renderer ");
+      const std::string name =
+          at == std::string::npos ? "?" : o.text.substr(at + 9, o.text.find('\n', at) - at - 9);
+      std::printf("  %-10s %-12s | %9.2f %9.2f %9.2f | %s\n", size, renderer, Field(o.text, "draw"),
+                  Field(o.text, "draw", 1), Field(o.text, "draw", 2), name.c_str());
+    }
+}
+
+void Memory() {
+  constexpr int kRuns = 3;
+  std::printf(
+      "\nresident after all 16 instruments and all 8 keys were played and the window rested (no ads), against\n"
+      "the bare program with the same size and renderer run beside it; median of %d\n",
+      kRuns);
+  std::printf("  %-10s %-12s | %8s %8s %8s %8s %8s %7s | %s\n", "size", "renderer", "MB", "window", "scene", "bare",
+              "+MB", "tapped", "goal");
+  for (const char* size : kSizes)
+    for (const char* renderer : kRenderers) {
+      std::vector<double> app, bare, window, scene, tapped;
+      for (int i = 0; i < kRuns; ++i) {
+        const std::vector<Output> out =
+            RunChildren({{"memory-app", size, renderer}, BareCase("memory", size, renderer)});
+        app.push_back(Field(out[0].text, "rss") / 1024);
+        window.push_back(Field(out[0].text, "rss-window") / 1024);
+        scene.push_back(Field(out[0].text, "rss-scene") / 1024);
+        tapped.push_back(Field(out[0].text, "tapped"));
+        bare.push_back(Field(out[1].text, "rss") / 1024);
+      }
+      const double a = Percentile(app, 0.5), b = Percentile(bare, 0.5);
+      std::printf("  %-10s %-12s | %8.1f %8.1f %8.1f %8.1f %8.1f %7.0f | <= +20 %s\n", size, renderer, a,
+                  Percentile(window, 0.5), Percentile(scene, 0.5), b, a - b,
+                  *std::min_element(tapped.begin(), tapped.end()), a - b <= 20 ? "ok" : "MISSED");
+    }
+}
+
 }  // namespace
 
+// With no argument (or "all") every section runs; otherwise the sections named: idle lock clock latency start draw
+// memory.
 int main(int argc, char** argv) {
   Quillmark::Platform::KeepFreedClipPagesInTheHeap();  // as the program does where it starts
-  if (argc >= 2 && std::string(argv[1]) != "all") {
-    const std::vector<std::string> args(argv, argv + argc);
-    if (args[1].find("bare") != std::string::npos) return Bare(args[1]);
-    return App(args);
-  }
+  const std::vector<std::string> args(argv, argv + argc);
+  const std::vector<std::string> sections = {"idle", "lock", "clock", "latency", "start", "draw", "memory"};
+  std::vector<std::string> chosen(args.begin() + std::min<ptrdiff_t>(1, argc), args.end());
+  if (chosen.empty() || chosen == std::vector<std::string>{"all"}) chosen = sections;
+  const bool parent = std::all_of(chosen.begin(), chosen.end(), [&](const std::string& a) {
+    return std::find(sections.begin(), sections.end(), a) != sections.end();
+  });
+  if (!parent) return App(args);
+  const auto wants = [&](const char* section) {
+    return std::find(chosen.begin(), chosen.end(), section) != chosen.end();
+  };
   pid_t xvfb = -1;
   const char* where = "$DISPLAY";
   if (!std::getenv("DISPLAY")) {
-    xvfb = tunelet_bench::StartXvfb();
+    xvfb = tunelet_bench::StartXvfb("3840x2160x24");  // room for the 4K window
     where = "Xvfb";
     if (xvfb < 0) {
       setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -550,12 +691,12 @@ int main(int argc, char** argv) {
   UseDisk();
   std::printf("tunelet window bench, under %s, sound to SDL's disk driver unless said\n", where);
 
-  {
+  if (wants("idle")) {
     const char* names[] = {"a start screen, banner up", "b a tune ended, its confetti over",
                            "c a tune waiting, its key pulsing", "d Freestyle, a note faded"};
     std::vector<std::vector<std::string>> cases;
     for (const char* state : {"a", "b", "c", "d"}) cases.push_back({"idle-app", state, "close"});
-    cases.push_back({"idle-bare"});
+    cases.push_back(BareCase("idle", "1280x800", "software"));
     const std::vector<Output> out = RunChildren(cases);
     const double bare = Field(out.back().text, "cpu") * 10;
     std::printf(
@@ -577,7 +718,7 @@ int main(int argc, char** argv) {
     std::printf("  %-36s | %10.3f %9s %8s |\n", "bare SDL, polling every 16 ms", bare, "-", "1.00");
   }
 
-  {
+  if (wants("lock")) {
     const Output out = RunChild({"lock-app", "-", "close"});  // the device closed while quiet, as the program
     std::printf(
         "\nchild lock on, Freestyle at rest: frames a second and CPU in each spell (a dot fills every %.1f s)\n",
@@ -592,7 +733,7 @@ int main(int argc, char** argv) {
     std::printf("  quit by any of it: %s\n", Field(out.text, "quit") != 0 ? "yes (MISSED)" : "no (ok)");
   }
 
-  {
+  if (wants("clock")) {
     const char* rates[] = {"0", "100", "1000"};
     const std::vector<Output> out = RunChildren({{"drift", "0"}, {"drift", "100"}, {"drift", "1000"}});
     std::printf("\nscene clock against wall time over 10 s, with pointer moves pushed from a thread\n");
@@ -606,9 +747,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  LatencyAndRest("SDL disk driver");
-  const std::string pulseDir = tunelet_bench::StartPulse(TUNELET_PULSE_SCRIPT);
-  if (pulseDir.empty()) {
+  if (wants("latency")) LatencyAndRest("SDL disk driver");
+  const std::string pulseDir = wants("latency") ? tunelet_bench::StartPulse(TUNELET_PULSE_SCRIPT) : "";
+  if (!wants("latency")) {
+  } else if (pulseDir.empty()) {
     std::printf("\n(no private PulseAudio server: %s did not start one)\n", TUNELET_PULSE_SCRIPT);
   } else {
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
@@ -617,44 +759,9 @@ int main(int argc, char** argv) {
     UseDisk();
   }
 
-  {
-    constexpr int kStarts = 9;
-    std::vector<double> app, bare, scene, frames;
-    for (int i = 0; i < kStarts; ++i) {
-      const Output a = RunChild({"start-app"});
-      app.push_back(Field(a.text, "first") - a.startedMs);
-      scene.push_back(Field(a.text, "scene") - a.startedMs);
-      frames.push_back(Field(a.text, "frames"));
-      const Output b = RunChild({"start-bare"});
-      bare.push_back(Field(b.text, "first") - b.startedMs);
-    }
-    const double bareMedian = Percentile(bare, 0.5);
-    std::printf("\ncold start, process start -> present, median of %d (scene shown after frame %.0f..%.0f)\n",
-                kStarts, *std::min_element(frames.begin(), frames.end()),
-                *std::max_element(frames.begin(), frames.end()));
-    std::printf("  %-32s | %8s %8s | %s\n", "", "ms", "x bare", "goal");
-    std::printf("  %-32s | %8.1f %8.2f | x bare <= 1.25 %s\n", "tunelet first frame (blank)", Percentile(app, 0.5),
-                Percentile(app, 0.5) / bareMedian, Percentile(app, 0.5) / bareMedian <= 1.25 ? "ok" : "MISSED");
-    std::printf("  %-32s | %8.1f %8.2f |\n", "tunelet first frame of the scene", Percentile(scene, 0.5),
-                Percentile(scene, 0.5) / bareMedian);
-    std::printf("  %-32s | %8.1f %8.2f |\n", "bare SDL first frame", bareMedian, 1.0);
-  }
-
-  // Twice: with the renderer SDL picks, and with SDL's software renderer, which leaves out the GL driver's
-  // own memory (under Xvfb, Mesa's shader compiler).
-  std::printf("\nresident after all 16 instruments were played, against bare SDL\n");
-  std::printf("  %-10s | %8s %8s %8s %8s %8s | %s\n", "renderer", "MB", "window", "scene", "bare", "+MB", "goal");
-  for (const bool software : {false, true}) {
-    if (software) {
-      setenv("SDL_RENDER_DRIVER", "software", 1);
-      setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    }
-    const std::vector<Output> out = RunChildren({{"memory-app"}, {"memory-bare"}});
-    const double app = Field(out[0].text, "rss") / 1024, bare = Field(out[1].text, "rss") / 1024;
-    std::printf("  %-10s | %8.1f %8.1f %8.1f %8.1f %8.1f | <= +20 %s\n", software ? "software" : "default", app,
-                Field(out[0].text, "rss-window") / 1024, Field(out[0].text, "rss-scene") / 1024, bare, app - bare,
-                app - bare <= 20 ? "ok" : "MISSED");
-  }
+  if (wants("start")) StartUp();
+  if (wants("draw")) DrawCosts();
+  if (wants("memory")) Memory();
 
   if (xvfb > 0) {
     kill(xvfb, SIGTERM);

@@ -45,6 +45,7 @@ struct Options {
   int audioBuffer = 256;
   Platform::Sdl::AudioRest audioRest = Platform::Sdl::AudioRest::Close;
   bool ads = true;
+  Platform::Sdl::Renderer renderer = Platform::Sdl::WindowOptions{}.renderer;
   std::string snapshotFile;
   std::string settingsFile;
   bool childLock = false;
@@ -159,6 +160,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
         o.audioRest = Platform::Sdl::AudioRest::KeepOpen;
       else
         throw UsageError{"--audio-rest: bad value '" + v + "' (close, pause or keep)"};
+    } else if (arg == "--renderer") {
+      const std::string v = value();
+      if (v == "software")
+        o.renderer = Platform::Sdl::Renderer::Software;
+      else if (v == "accelerated")
+        o.renderer = Platform::Sdl::Renderer::Accelerated;
+      else
+        throw UsageError{"--renderer: bad value '" + v + "' (software or accelerated)"};
     } else if (arg == "--no-ads") {
       flag();
       o.ads = false;
@@ -288,7 +297,7 @@ std::string Usage() {
   return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
        tunelet --inspect [TYPE] [--light-theme] [--script FILE]
        tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-rest close|pause|keep] [--no-ads]
-               [--snapshot-file FILE.png]
+               [--renderer software|accelerated] [--snapshot-file FILE.png]
 All take [--assets DIR], [--seed N], [--settings FILE] and [--child-lock].
 
 Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
@@ -303,6 +312,9 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
                       of it, no work at all while resting), pause, or keep (play silence)
   --no-ads            leave every advertising request unanswered; the play surface then takes
                       the banner's strip (headless: the dump and screenshots show it so)
+  --renderer HOW      how the window draws: software (default: SDL's own renderer, no GPU driver
+                      loaded, the smallest and quickest to start) or accelerated (the GPU's, when
+                      there is one)
   --snapshot-file F   F12 in the window writes what it shows to F as PNG
   --headless          run without a window
   --script FILE       run the commands in FILE (see below); '-' reads standard input; without a
@@ -450,6 +462,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     window.audioBufferFrames = options.audioBuffer;
     window.audioRest = options.audioRest;
     window.ads = options.ads;
+    window.renderer = options.renderer;
     window.snapshotFile = options.snapshotFile;
     window.settingsFile = options.settingsFile;
     window.childLock = options.childLock;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <unistd.h>
@@ -92,6 +93,7 @@ TEST_F(AppMain, RejectsABadCommandLineWithOneLine) {
       {{"--headless", "--audio-rest", "loud"}, "tunelet: --audio-rest: bad value 'loud' (close, pause or keep)\n"},
       {{"--headless", "--no-ads=1"}, "tunelet: --no-ads takes no value\n"},
       {{"--headless", "--child-lock=1"}, "tunelet: --child-lock takes no value\n"},
+      {{"--headless", "--renderer", "gpu"}, "tunelet: --renderer: bad value 'gpu' (software or accelerated)\n"},
       {{"--headless", "--bogus"}, "tunelet: unknown option '--bogus' (see --help)\n"},
       {{"--headless", "--bogus=1"}, "tunelet: unknown option '--bogus=1' (see --help)\n"},
       {{"--headless", "-x"}, "tunelet: unknown option '-x' (see --help)\n"},
@@ -246,6 +248,34 @@ TEST_F(AppMain, InspectDrawsTheBuildSettingsHolderInEitherSkin) {
   }
 }
 
+// The window is opened with the renderer asked for; without one, with the software renderer, which the window
+// bench found smaller and quicker to start.
+TEST_F(AppMain, TheWindowGetsTheRendererAskedFor) {
+  const struct {
+    std::vector<std::string> args;
+    Platform::Sdl::Renderer renderer;
+  } cases[] = {
+      {{}, Platform::Sdl::Renderer::Software},
+      {{"--renderer", "accelerated"}, Platform::Sdl::Renderer::Accelerated},
+      {{"--renderer=software"}, Platform::Sdl::Renderer::Software},
+      {{"--renderer", "accelerated", "--renderer", "software"}, Platform::Sdl::Renderer::Software},
+  };
+  for (const auto& c : cases) {
+    std::optional<Platform::Sdl::Renderer> got;
+    Programs programs;
+    programs.window = [&](const Platform::Sdl::WindowOptions& options, const std::filesystem::path&, uint64_t) {
+      got = options.renderer;
+      return 0;
+    };
+    std::vector<std::string> args = {"--assets", TUNELET_ASSETS_DIR};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTunelet(args, out, err, programs), 0) << err.str();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, c.renderer) << testing::PrintToString(c.args);
+  }
+}
+
 TEST_F(AppMain, HelpPrintsUsageAndSucceeds) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"--headless", "--help", "--bogus"}}) {
@@ -257,7 +287,7 @@ TEST_F(AppMain, HelpPrintsUsageAndSucceeds) {
   const std::string usage = Usage();
   for (const char* mention : {"--headless", "--script FILE", "--seed N", "--frame-ms MS", "--audio-out FILE",
                               "--assets DIR", "10 s", "expect-voices N [NOTE]", "Freestyle SongPlay Random",
-                              "--child-lock", "key-down NAME", "close", "Exit status"})
+                              "--child-lock", "key-down NAME", "close", "Exit status", "--renderer HOW"})
     EXPECT_NE(usage.find(mention), std::string::npos) << mention;
 }
 

@@ -3,9 +3,18 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/animator.hpp"
 #include "platform/font_list.hpp"
@@ -17,6 +26,9 @@ namespace {
 
 constexpr const char* kBackdrop = "sprites/spBackdrop";
 constexpr size_t kMaxTexts = 512;  // texts change with the status line; older ones go when there are many
+// Worker threads for a frame's missing pictures: enough to take a 4K start-up's rasterising from ~100 ms to a
+// few tens, few enough not to crowd a shared machine.
+constexpr unsigned kMaxRasterWorkers = 6;
 
 bool IsFile(const std::filesystem::path& p) {
   std::error_code ec;
@@ -60,15 +72,69 @@ Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
 
 Painter::~Painter() {
   DropCaches();
-  for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [size, kept] : fonts_)
+    if (kept.font) TTF_CloseFont(kept.font);
 }
 
 void Painter::DropCaches() {
   for (auto& [key, t] : pictures_)
-    if (t) SDL_DestroyTexture(t);
+    if (t.texture) SDL_DestroyTexture(t.texture);
   pictures_.clear();
-  for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+  for (auto& [key, t] : texts_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   texts_.clear();
+}
+
+size_t Painter::Evict(uint64_t keepDraws) {
+  const auto stale = [&](uint64_t drawn) { return draws_ - drawn >= keepDraws; };
+  size_t gone = 0;
+  const auto sweep = [&](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (!stale(it->second.drawn)) {
+        ++it;
+        continue;
+      }
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = cache.erase(it);
+      ++gone;
+    }
+  };
+  sweep(pictures_);
+  sweep(texts_);
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (!stale(it->second.drawn)) {
+      ++it;
+      continue;
+    }
+    if (it->second.font) TTF_CloseFont(it->second.font);
+    it = fonts_.erase(it);
+    ++gone;
+  }
+  return gone;
+}
+
+void Painter::SetRasterWorkers(unsigned workers) { rasterWorkers_ = workers; }
+
+size_t Painter::TextureBytes() const {
+  size_t bytes = 0;
+  for (const auto& [key, t] : pictures_)
+    if (t.texture) bytes += size_t{4} * static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+  for (const auto& [key, t] : texts_)
+    if (t.texture) bytes += size_t{4} * static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+  return bytes;
+}
+
+size_t Painter::TextureCount() const {
+  size_t n = 0;
+  for (const auto& [key, t] : pictures_) n += t.texture != nullptr;
+  for (const auto& [key, t] : texts_) n += t.texture != nullptr;
+  return n;
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 namespace {
@@ -95,15 +161,56 @@ std::string Stretched(const std::string& svg, int w, int h) {
 
 }  // namespace
 
-SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, bool keepAspect) {
-  const auto key = std::make_tuple(resourcePath, w, h, keepAspect);
-  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+namespace {
+
+// A number attribute of the root element, or 0.
+float RootNumber(const std::string& tag, const char* attribute) {
+  const size_t at = tag.find(attribute);
+  if (at == std::string::npos) return 0;
+  return std::strtof(tag.c_str() + at + std::char_traits<char>::length(attribute) + 1, nullptr);
+}
+
+// The picture's own width / height, from its view box (else its size attributes); 0 when it has neither.
+float OwnAspect(const std::string& svg) {
+  const size_t open = svg.find("<svg");
+  const size_t close = open == std::string::npos ? std::string::npos : svg.find('>', open);
+  if (close == std::string::npos) return 0;
+  const std::string tag = svg.substr(open, close - open);
+  if (const size_t box = tag.find("viewBox="); box != std::string::npos) {
+    const char* p = tag.c_str() + box + 9;
+    float v[4] = {};
+    char* end = nullptr;
+    for (float& f : v) {
+      while (*p == ' ' || *p == ',') ++p;
+      f = std::strtof(p, &end);
+      if (end == p) return 0;
+      p = end;
+    }
+    return v[2] > 0 && v[3] > 0 ? v[2] / v[3] : 0;
+  }
+  const float w = RootNumber(tag, " width="), h = RootNumber(tag, " height=");
+  return w > 0 && h > 0 ? w / h : 0;
+}
+
+// Thread-safe: SDL_image's rasteriser keeps no state between calls.
+SDL_Surface* RasteriseSvg(const std::string& svgText, int w, int h) {
+  const std::string svg = Stretched(svgText, w, h);
   SDL_Surface* surface = nullptr;
-  std::filesystem::path file = root_ / (resourcePath + ".svg");
-  if (IsFile(file)) {
-    auto text = svgTexts_.find(resourcePath);
-    if (text == svgTexts_.end()) {
-      std::string contents;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()))) {
+    surface = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  return surface;
+}
+
+}  // namespace
+
+const std::string* Painter::SvgText(const std::string& resourcePath) {
+  auto text = svgTexts_.find(resourcePath);
+  if (text == svgTexts_.end()) {
+    std::string contents;
+    const std::filesystem::path file = root_ / (resourcePath + ".svg");
+    if (IsFile(file))
       if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
         size_t size = 0;
         if (void* data = SDL_LoadFile_RW(rw, &size, 1)) {
@@ -111,44 +218,117 @@ SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, boo
           SDL_free(data);
         }
       }
-      text = svgTexts_.emplace(resourcePath, std::move(contents)).first;
+    aspects_[resourcePath] = OwnAspect(contents);
+    text = svgTexts_.emplace(resourcePath, std::move(contents)).first;
+  }
+  return text->second.empty() ? nullptr : &text->second;
+}
+
+void Painter::Fitted(const std::string& resourcePath, int& w, int& h) {
+  if (!SvgText(resourcePath)) return;
+  const float aspect = aspects_[resourcePath];
+  if (aspect <= 0) return;
+  // As large as fits: the picture at exactly this size is the same raster, stretched or not, so both share it.
+  if (static_cast<float>(w) > static_cast<float>(h) * aspect)
+    w = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * aspect)));
+  else
+    h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / aspect)));
+}
+
+SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
+  Cached entry;
+  entry.drawn = draws_;
+  if (surface) {
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.w = surface->w;
+    entry.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (entry.texture) {
+      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+      // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
+      SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
     }
-    const std::string svg = keepAspect ? text->second : Stretched(text->second, w, h);
-    if (!svg.empty())
-      if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()))) {
-        // Kept aspect: the surface comes back as large as fits in w x h, at the picture's own shape.
-        surface = IMG_LoadSizedSVG_RW(rw, w, h);
-        SDL_RWclose(rw);
-      }
+  }
+  pictures_[key] = entry;
+  return entry.texture;
+}
+
+SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, bool keepAspect) {
+  if (keepAspect) Fitted(resourcePath, w, h);
+  const PictureKey key{resourcePath, w, h};
+  if (auto it = pictures_.find(key); it != pictures_.end()) {
+    it->second.drawn = draws_;
+    return it->second.texture;
+  }
+  SDL_Surface* surface = nullptr;
+  if (const std::string* svg = SvgText(resourcePath)) {
+    surface = RasteriseSvg(*svg, w, h);
   } else {
     for (const char* ext : {".png", ".jpg", ".bmp"}) {
-      file = root_ / (resourcePath + ext);
+      const std::filesystem::path file = root_ / (resourcePath + ext);
       if (IsFile(file)) {
         surface = IMG_Load(file.c_str());
         break;
       }
     }
   }
-  SDL_Texture* texture = nullptr;
-  if (surface) {
-    texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (texture) {
-      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-      // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
-      SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    }
+  return Keep(key, surface);
+}
+
+void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int outputW, int outputH) {
+  struct Job {
+    PictureKey key;
+    const std::string* svg;
+    SDL_Surface* surface = nullptr;
+  };
+  std::vector<Job> jobs;
+  std::set<PictureKey> wanted;
+  const auto want = [&](const std::string& path, int w, int h, bool keepAspect) {
+    if (w <= 0 || h <= 0) return;
+    const std::string* svg = SvgText(path);
+    if (!svg) return;
+    if (keepAspect) Fitted(path, w, h);
+    PictureKey key{path, w, h};
+    if (pictures_.count(key) || !wanted.insert(key).second) return;
+    jobs.push_back({std::move(key), svg});
+  };
+  want(kBackdrop, std::max(1, outputW / 2), std::max(1, outputH / 2), false);
+  const double time = scene.host().clock().time;
+  for (const Graphic* g : DrawList(scene)) {
+    const auto* image = dynamic_cast<const Image*>(g);
+    if (!image || !image->sprite || image->sprite->path.empty()) continue;
+    if (DrawnOpacity(g->GetObject(), time) <= 0) continue;
+    // At the size its pose gives it, as it is drawn.
+    const SDL_Rect posed = PixelRect(layout.ToWindow(PoseRect(g->GetObject(), time)));
+    want(image->sprite->path, posed.w, posed.h, image->preserveAspect);
   }
-  pictures_[key] = texture;
-  return texture;
+  if (jobs.size() < 2) return;  // one alone is rasterised where it is drawn
+  const unsigned most = rasterWorkers_
+                            ? rasterWorkers_
+                            : std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxRasterWorkers);
+  const unsigned workers = std::min(static_cast<unsigned>(jobs.size()), most);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+      jobs[i].surface = RasteriseSvg(*jobs[i].svg, std::get<1>(jobs[i].key), std::get<2>(jobs[i].key));
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
+  work();  // this thread too
+  for (std::thread& t : threads) t.join();
+  // Textures belong to the renderer's thread.
+  for (Job& job : jobs) Keep(job.key, job.surface);
 }
 
 SDL_Texture* Painter::Swatch(Color tint, int w, int h) {
   // A rounded tile, rasterised like the art so its edges are as smooth.
   char name[32];
   std::snprintf(name, sizeof name, "#swatch%08x", Packed(tint));
-  const auto key = std::make_tuple(std::string(name), w, h, false);
-  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+  const PictureKey key{std::string(name), w, h};
+  if (auto it = pictures_.find(key); it != pictures_.end()) {
+    it->second.drawn = draws_;
+    return it->second.texture;
+  }
   const int radius = std::max(2, std::min(w, h) / 6);
   char svg[512];
   std::snprintf(svg, sizeof svg,
@@ -157,28 +337,23 @@ SDL_Texture* Painter::Swatch(Color tint, int w, int h) {
                 "stroke-width='2'/></svg>",
                 w, h, std::max(1, w - 2), std::max(1, h - 2), radius, Packed(tint) >> 8,
                 static_cast<double>(std::clamp(tint.a, 0.0f, 1.0f)));
-  SDL_Texture* texture = nullptr;
+  SDL_Surface* surface = nullptr;
   if (SDL_RWops* rw = SDL_RWFromConstMem(svg, static_cast<int>(std::char_traits<char>::length(svg)))) {
-    if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h)) {
-      texture = SDL_CreateTextureFromSurface(renderer_, s);
-      SDL_FreeSurface(s);
-      if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-      }
-    }
+    surface = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
   }
-  pictures_[key] = texture;
-  return texture;
+  return Keep(key, surface);
 }
 
 TTF_Font* Painter::Font(int pixelSize) {
   if (!ttfReady_ || fontFile_.empty()) return nullptr;
-  if (auto it = fonts_.find(pixelSize); it != fonts_.end()) return it->second;
+  if (auto it = fonts_.find(pixelSize); it != fonts_.end()) {
+    it->second.drawn = draws_;
+    return it->second.font;
+  }
   TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
   if (!font) std::fprintf(stderr, "tunelet: %s: %s\n", fontFile_.c_str(), TTF_GetError());
-  fonts_[pixelSize] = font;
+  fonts_[pixelSize] = {font, draws_};
   return font;
 }
 
@@ -229,6 +404,7 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
   const uint32_t packed = Packed(color);
   auto key = std::make_tuple(text, px, packed, wrap ? dst.w : -1);
   auto it = texts_.find(key);
+  if (it != texts_.end()) it->second.drawn = draws_;
   if (it == texts_.end()) {
     TTF_Font* font = Font(px);
     if (!font) return;
@@ -240,11 +416,13 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
       if (!font) return;
     }
     if (texts_.size() >= kMaxTexts) {
-      for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
+      for (auto& [k, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
       texts_.clear();
     }
     const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-    TextTexture entry;
+    Cached entry;
+    entry.drawn = draws_;
     if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
     SDL_Surface* s = wrap ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(dst.w))
                           : TTF_RenderUTF8_Blended(font, text.c_str(), c);
@@ -257,7 +435,7 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
     }
     it = texts_.emplace(key, entry).first;
   }
-  const TextTexture& t = it->second;
+  const Cached& t = it->second;
   if (!t.texture) return;
   const SDL_Rect at{dst.x + (dst.w - t.w) / 2, dst.y + (dst.h - t.h) / 2, t.w, t.h};
   SDL_SetTextureAlphaMod(t.texture, Channel(opacity));
@@ -265,12 +443,14 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
 }
 
 void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
+  ++draws_;
   SDL_SetRenderDrawColor(renderer_, kBackgroundColor.r, kBackgroundColor.g, kBackgroundColor.b, 255);
   SDL_RenderClear(renderer_);
   // The backdrop covers the whole target, margins included, so no size shows bars. It is only soft gradients,
   // so it is rasterised at half size and smoothly stretched: a quarter of the memory, no visible difference.
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  Prepare(scene, layout, w, h);
   if (SDL_Texture* backdrop = Picture(kBackdrop, std::max(1, w / 2), std::max(1, h / 2))) {
     SDL_SetTextureScaleMode(backdrop, SDL_ScaleModeLinear);
     const SDL_Rect all{0, 0, w, h};

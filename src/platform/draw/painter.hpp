@@ -1,6 +1,8 @@
 // Draws a scene with an SDL renderer: every shown graphic in draw-list order, pictures rasterised from their SVG
 // at the exact pixel size they cover (so never blurry), texts in Andika (DejaVu Sans when it is missing).
-// Rasterised pictures and texts are kept until the window size changes.
+// Rasterised pictures and texts are kept while they are drawn: one texture per picture and pixel size, let go of
+// once no frame has drawn it for a while (Evict), so re-layouts, ads and passing status lines leave nothing behind.
+// The pictures a frame lacks are rasterised side by side on worker threads and made textures on this thread.
 #pragma once
 
 #include <SDL.h>
@@ -40,15 +42,37 @@ class Painter {
                 bool wrap = false);
   // A plain rectangle in `color`.
   void FillRect(const SDL_Rect& dst, Color color);
-  // Forgets every rasterised picture and text (sizes change with the window).
+  // Forgets every rasterised picture and text.
   void DropCaches();
+  // Lets go of every texture (and font size) that none of the last `keepDraws` scenes drawn used; 1 keeps only
+  // what the last one showed. Returns how many went.
+  size_t Evict(uint64_t keepDraws);
+  // How many threads rasterise a frame's missing pictures (1: this one alone); 0 restores the default.
+  void SetRasterWorkers(unsigned workers);
+  // What the kept textures hold, in bytes (4 a pixel), and how many there are.
+  size_t TextureBytes() const;
+  size_t TextureCount() const;
 
   // A signature of what DrawScene would show: equal signatures draw equal pixels, so a frame that leaves it
   // unchanged needs no redraw.
   static uint64_t Signature(const Scene& scene, const LayoutTransform& layout);
 
  private:
+  using PictureKey = std::tuple<std::string, int, int>;  // resource path (or swatch name), pixel size
+  struct Cached {
+    SDL_Texture* texture = nullptr;  // null: no such picture
+    int w = 0, h = 0;
+    uint64_t drawn = 0;  // the scene draw that last used it
+  };
+  struct Rasterised;
+
   SDL_Texture* Picture(const std::string& resourcePath, int w, int h, bool keepAspect = false);
+  // The size a picture kept at its own shape takes in w x h (w x h itself for one stretched or without a shape).
+  void Fitted(const std::string& resourcePath, int& w, int& h);
+  const std::string* SvgText(const std::string& resourcePath);
+  // Rasterises, on worker threads, every picture the scene's draw list shows that is not kept yet.
+  void Prepare(const Scene& scene, const LayoutTransform& layout, int outputW, int outputH);
+  SDL_Texture* Keep(const PictureKey& key, SDL_Surface* surface);
   SDL_Texture* Swatch(Color tint, int w, int h);
   TTF_Font* Font(int pixelSize);
   void DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size, float opacity);
@@ -57,15 +81,21 @@ class Painter {
   std::filesystem::path root_;
   std::filesystem::path fontFile_;
   bool ttfReady_ = false;
-  std::map<std::tuple<std::string, int, int, bool>, SDL_Texture*> pictures_;  // null: no such picture
-  std::map<std::string, std::string> svgTexts_;                               // each picture's file, read once
-  struct TextTexture {
-    SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
+  uint64_t draws_ = 0;  // scenes drawn so far
+  unsigned rasterWorkers_ = 0;
+  std::map<PictureKey, Cached> pictures_;
+  std::map<std::string, std::string> svgTexts_;  // each picture's file, read once; empty: none
+  std::map<std::string, float> aspects_;         // each picture's own width / height; 0: none known
+  std::map<std::tuple<std::string, int, uint32_t, int>, Cached> texts_;  // wrap width, or -1
+  struct KeptFont {
+    TTF_Font* font = nullptr;
+    uint64_t drawn = 0;
   };
-  std::map<std::tuple<std::string, int, uint32_t, int>, TextTexture> texts_;  // wrap width, or -1
-  std::map<int, TTF_Font*> fonts_;
+  std::map<int, KeptFont> fonts_;
 };
+
+// Hands the memory the allocator keeps free back to the system (glibc; elsewhere nothing), after an eviction.
+void ReturnFreedMemory();
 
 SDL_Rect PixelRect(const Rect& r);
 

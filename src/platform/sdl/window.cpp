@@ -69,7 +69,10 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
   SDL_SetWindowMinimumSize(window_, 320, 200);
   // No vsync: a present that waits for the display would hold back the next touch. Frames are paced by the
   // driver and drawn only when something changed.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (options_.renderer == Renderer::Accelerated)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  // Software draws into the window system's own framebuffer, not a GL texture: no GL driver is loaded.
+  if (!renderer_) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     std::fprintf(stderr, "tunelet: cannot draw in the window: %s\n", SDL_GetError());
@@ -95,6 +98,11 @@ Window::~Window() {
   if (window_) SDL_DestroyWindow(window_);
   SDL_EnableScreenSaver();
   SDL_Quit();
+}
+
+std::string Window::rendererName() const {
+  SDL_RendererInfo info{};
+  return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "";
 }
 
 double Window::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(perSecond_); }
@@ -205,7 +213,18 @@ void Window::Handle(const SDL_Event& e, Host& host) {
   }
 }
 
+void Window::EvictIdle() {
+  evictAt_ = kNoDeadline;
+  if (!painter_) return;
+  painter_->Evict(1);
+  Draw::ReturnFreedMemory();
+  idleEvictions_.store(idleEvictions_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 void Window::WaitEvents(double deadline, Host& host) {
+  // A rest long enough lets go of what is no longer shown; the one wake-up for it comes after the last draw.
+  const bool evictFirst = evictAt_ < deadline;
+  if (evictFirst) deadline = evictAt_;
   SDL_Event e;
   int got = 0;
   if (std::isinf(deadline)) {
@@ -215,7 +234,10 @@ void Window::WaitEvents(double deadline, Host& host) {
     const double ms = std::ceil((deadline - Now()) * 1000);
     got = ms >= 1 ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min(ms, 1e6))) : SDL_PollEvent(&e);
   }
-  if (!got) return;
+  if (!got) {
+    if (evictFirst && Now() >= evictAt_) EvictIdle();
+    return;
+  }
   Handle(e, host);
   while (SDL_PollEvent(&e)) Handle(e, host);
 }
@@ -245,6 +267,7 @@ void Window::WriteSnapshot() {
 }
 
 void Window::Draw(Host& host) {
+  const double started = Now();
   AdsView ads;
   ads.on = options_.ads;
   ads.edge = ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom;
@@ -256,6 +279,9 @@ void Window::Draw(Host& host) {
     WriteSnapshot();
   }
   SDL_RenderPresent(renderer_);
+  lastDrawNs_.store(std::llround((Now() - started) * 1e9), std::memory_order_relaxed);
+  painter_->Evict(kKeepUnusedDraws);
+  evictAt_ = Now() + kIdleEvictSeconds;
 }
 
 void Window::Present(Host& host) {
@@ -271,6 +297,7 @@ void Window::Present(Host& host) {
 void Window::Run(Host& host, DriverOptions driverOptions) {
   if (!ok()) return;
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
+  painter_->SetRasterWorkers(options_.rasterWorkers);
   audio_ = std::make_unique<AudioDevice>(host.mixer(), options_.audioBufferFrames, options_.audioRest,
                                          options_.renderObserver, options_.renderObserverContext);
   ads_.Attach(host.modals());

@@ -47,6 +47,17 @@ class Window final : public Backend {
   void Run(Host& host, DriverOptions driver = {});
   // Frames run so far by Run, readable from any thread (the idle measurements count them).
   int64_t framesRun() const { return frames_.load(std::memory_order_relaxed); }
+  // Passes that let go of every texture the last frame did not show, readable from any thread.
+  int64_t idleEvictions() const { return idleEvictions_.load(std::memory_order_relaxed); }
+  // How long the last frame took to draw and present, in seconds, readable from any thread (for measurements).
+  double lastDrawSeconds() const { return static_cast<double>(lastDrawNs_.load(std::memory_order_relaxed)) * 1e-9; }
+  // The renderer in use ("software", "opengl", ...), once the window is open.
+  std::string rendererName() const;
+
+  // Textures unused for this many drawn frames are let go of after each draw; after this long without a draw,
+  // everything the last frame did not show goes and the heap's free memory is handed back.
+  static constexpr uint64_t kKeepUnusedDraws = 60;
+  static constexpr double kIdleEvictSeconds = 2;
 
   // The backend contract.
   double Now() override;
@@ -64,6 +75,7 @@ class Window final : public Backend {
   void LiftEverything(Host& host);
   void Draw(Host& host);
   void WriteSnapshot();
+  void EvictIdle();
   ScreenFrame Frame() const;
   LayoutTransform Layout() const;
 
@@ -88,6 +100,9 @@ class Window final : public Backend {
   bool snapshotWanted_ = false;
   uint64_t shown_ = 0;
   std::atomic<int64_t> frames_{0};
+  std::atomic<int64_t> idleEvictions_{0};
+  std::atomic<int64_t> lastDrawNs_{0};
+  double evictAt_ = kNoDeadline;
   int width_ = 0, height_ = 0;
   bool mouseHeld_ = false;
   Vec2 mouseAt_{};

@@ -13,6 +13,12 @@ enum class AudioRest {
   Close,     // let go of, and opened again when a sound comes: no audio thread at all while resting
 };
 
+// How the window's pixels are drawn.
+enum class Renderer {
+  Software,     // SDL's own renderer into the window's framebuffer: no GL driver loaded at all
+  Accelerated,  // SDL's GPU renderer, software when it cannot be had
+};
+
 struct WindowOptions {
   int width = 1280, height = 800;
   bool fullscreen = false;
@@ -20,9 +26,14 @@ struct WindowOptions {
   // Closing is the only rest that costs nothing while the app rests (measured with the audio rest bench).
   AudioRest audioRest = AudioRest::Close;
   bool ads = true;
+  // Software by measurement (the window bench): against the GPU renderer it opens sooner and holds tens of
+  // megabytes less, and a key press's frame takes about 8 ms at 1280x800 and 34 ms at 3840x2160.
+  Renderer renderer = Renderer::Software;
   std::string snapshotFile;  // F12 writes what the window shows there as PNG; empty: F12 does nothing
   std::string settingsFile;  // empty: the user's own (SettingsFile::DefaultPath)
   bool childLock = false;    // the run is locked, whatever the setting says
+  // For measurements: threads rasterising the pictures a frame lacks (1: the main thread alone; 0: the default).
+  unsigned rasterWorkers = 0;
   // For measurements: called once, right after the first frame showing the scene is presented.
   std::function<void()> onFirstScenePresented;
   // For measurements: sees every block the audio callback renders, on the audio thread (must not block).

@@ -43,14 +43,15 @@ struct Child {
 };
 
 // Starts Xvfb on a free display (it picks one and tells it through a pipe) and returns its number, or -1.
-inline int StartXvfb(Child& server) {
+// `screen` is its one screen's WxHxDEPTH.
+inline int StartXvfb(Child& server, const char* screen = "1600x1000x24") {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   server.pid = fork();
   if (server.pid == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
