@@ -226,7 +226,8 @@ TEST_F(EndToEnd, ATunePlayedToItsCelebrationAndThenTheNextChosen) {
   const std::vector<double> hit = Numbers(lit["rect"]);
   EXPECT_TRUE(o.at("noteB")->operator[]("motion").IsNull());
 
-  o = ObjectsByName(Json::Parse(ReadAll(Work("wrong.json"))));
+  const Json wrong = Json::Parse(ReadAll(Work("wrong.json")));  // kept: the names point into it
+  o = ObjectsByName(wrong);
   EXPECT_EQ((*o.at("noteB"))["motion"].string, "wobble");
   EXPECT_EQ((*o.at("noteC1"))["motion"].string, "pulse") << "the lit key goes on waiting";
 

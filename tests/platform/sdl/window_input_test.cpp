@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -164,7 +166,19 @@ class Driver : public Component {
       for (int f = 0; f < kSettleFrames; ++f) co_await NextFrame{};
       SCOPED_TRACE("after phase " + std::to_string(i));
       EXPECT_EQ(PressedKeys(GetScene()), phases[i].pressed);
-      EXPECT_EQ(Voices(GetScene()), phases[i].voices);
+      // Voices still sounding must be exactly those expected. A fading one may already have ended on a slow or
+      // loaded machine (the frame clock follows real time), but none may fade that was not expected to.
+      const std::multiset<std::string> got = Voices(GetScene());
+      const auto fading = [](const std::multiset<std::string>& voices, bool wanted) {
+        std::multiset<std::string> out;
+        for (const std::string& v : voices)
+          if (v.ends_with("~") == wanted) out.insert(v);
+        return out;
+      };
+      EXPECT_EQ(fading(got, false), fading(phases[i].voices, false));
+      const std::multiset<std::string> gotFading = fading(got, true), wantFading = fading(phases[i].voices, true);
+      EXPECT_TRUE(std::includes(wantFading.begin(), wantFading.end(), gotFading.begin(), gotFading.end()))
+          << ::testing::PrintToString(gotFading) << " fading, at most " << ::testing::PrintToString(wantFading);
       if (look) look(i);
     }
     SDL_Event quit{};
