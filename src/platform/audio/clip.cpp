@@ -1,7 +1,6 @@
 #include "platform/audio/clip.hpp"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,15 @@
 #include <system_error>
 
 #include "platform/audio/resampler.hpp"
+
+// The web build has no libsndfile: the clips it ships are the 16-bit 48 kHz WAVs the build renders, and a plain
+// PCM or float WAV is decoded here after the same checks. The native build keeps libsndfile's decoder, which has
+// read every clip so far.
+#if TUNELET_WAV_ONLY
+#include "platform/audio/wav_stream.hpp"
+#else
+#include <sndfile.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -147,6 +155,7 @@ class FileReader {
   int64_t headLength_ = 0;
 };
 
+#if !TUNELET_WAV_ONLY
 sf_count_t IoLength(void* user) { return static_cast<FileReader*>(user)->size(); }
 sf_count_t IoSeek(sf_count_t offset, int whence, void* user) {
   return static_cast<FileReader*>(user)->Seek(offset, whence);
@@ -161,6 +170,7 @@ struct SndFileCloser {
   void operator()(SNDFILE* f) const { sf_close(f); }
 };
 using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
+#endif
 
 uint32_t Le32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -228,6 +238,81 @@ RiffFacts ReadRiffFacts(FileReader& file) {
   return facts;
 }
 
+#if TUNELET_WAV_ONLY
+// Plain samples straight from the data chunk, whose encoding and size the checks above have already judged.
+class WavDecoder {
+ public:
+  WavDecoder(FileReader& file, const RiffFacts& riff)
+      : file_(file),
+        encoding_(riff.encoding),
+        bytes_(riff.bytesPerSample),
+        channels_(riff.channels),
+        at_(riff.dataOffset) {}
+
+  int64_t ReadShort(int16_t* dst, int64_t frames) {
+    const int64_t want = frames * channels_ * 2;
+    file_.Seek(at_, SEEK_SET);
+    const int64_t got = file_.Read(dst, want) / (2 * channels_);
+    at_ += got * 2 * channels_;
+    // The file is little-endian, as is every processor the web build runs on.
+    return got;
+  }
+
+  int64_t ReadFloat(float* dst, int64_t frames) {
+    const int64_t frameBytes = static_cast<int64_t>(bytes_) * channels_;
+    raw_.resize(static_cast<std::size_t>(frames * frameBytes));
+    file_.Seek(at_, SEEK_SET);
+    const int64_t got = file_.Read(raw_.data(), frames * frameBytes) / frameBytes;
+    at_ += got * frameBytes;
+    const unsigned char* p = raw_.data();
+    for (int64_t i = 0; i < got * channels_; ++i, p += bytes_) dst[i] = Sample(p);
+    return got;
+  }
+
+ private:
+  float Sample(const unsigned char* p) const {
+    if (encoding_ == kWaveFloat) {
+      if (bytes_ == 4) {
+        float f;
+        std::memcpy(&f, p, 4);
+        return f;
+      }
+      if (bytes_ == 8) {
+        double d;
+        std::memcpy(&d, p, 8);
+        return static_cast<float>(d);
+      }
+      return 0;
+    }
+    switch (bytes_) {
+      case 1: return (static_cast<float>(p[0]) - 128.0f) / 128.0f;  // 8-bit WAV is unsigned
+      case 2: return static_cast<float>(static_cast<int16_t>(Le16(p))) / 32768.0f;
+      case 3: return static_cast<float>(static_cast<int32_t>(Le32Of24(p))) / 8388608.0f;
+      case 4: return static_cast<float>(static_cast<double>(static_cast<int32_t>(Le32(p))) / 2147483648.0);
+      default: return 0;
+    }
+  }
+  static uint32_t Le32Of24(const unsigned char* p) {
+    const uint32_t v =
+        static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+    return (v & 0x800000u) ? v | 0xFF000000u : v;
+  }
+
+  FileReader& file_;
+  uint16_t encoding_;
+  int bytes_;
+  int channels_;
+  int64_t at_;
+  std::vector<unsigned char> raw_;
+};
+#else
+struct SndDecoder {
+  SNDFILE* sf;
+  int64_t ReadShort(int16_t* dst, int64_t frames) { return sf_readf_short(sf, dst, frames); }
+  int64_t ReadFloat(float* dst, int64_t frames) { return sf_readf_float(sf, dst, frames); }
+};
+#endif
+
 std::string Seconds(int64_t frames, int64_t rate) { return std::to_string((frames + rate - 1) / rate) + " s"; }
 
 }  // namespace
@@ -281,6 +366,10 @@ std::shared_ptr<const AudioClip> LoadAudioClip(const std::filesystem::path& path
     return Refuse(error, "too long: " + Seconds(frames, rate) + " (limit " + std::to_string(kMaxClipSeconds) +
                              " s at " + std::to_string(kMixRate) + " Hz)");
 
+#if TUNELET_WAV_ONLY
+  WavDecoder decoder(reader, riff);
+  const bool pcm16 = riff.encoding == kWavePcm && riff.bytesPerSample == 2;
+#else
   reader.Seek(0, SEEK_SET);  // libsndfile parses from the start
   SF_VIRTUAL_IO io{IoLength, IoSeek, IoRead, IoWrite, IoTell};
   SF_INFO info{};
@@ -290,16 +379,19 @@ std::shared_ptr<const AudioClip> LoadAudioClip(const std::filesystem::path& path
   if (info.channels != channels || info.samplerate != rate) return Refuse(error, "unreadable: inconsistent header");
   if (info.frames < frames) frames = std::max<sf_count_t>(info.frames, 0);
   if (frames == 0) return Refuse(error, "empty");
+  const bool pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+  SndDecoder decoder{sf.get()};
+#endif
 
   auto clip = std::make_shared<AudioClip>();
   clip->name = path.stem().string();
   clip->channels = channels;
   const auto ch = static_cast<std::size_t>(channels);
 
-  if (rate == kMixRate && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16) {
+  if (rate == kMixRate && pcm16) {
     // Already what the mixer plays, and its size checked against the file: straight into the clip.
     clip->samples.resize(static_cast<std::size_t>(frames) * ch);
-    const int64_t got = std::max<sf_count_t>(0, sf_readf_short(sf.get(), clip->samples.data(), frames));
+    const int64_t got = std::max<int64_t>(0, decoder.ReadShort(clip->samples.data(), frames));
     if (got < frames) {
       truncated = true;
       clip->samples.resize(static_cast<std::size_t>(got) * ch);
@@ -323,7 +415,7 @@ std::shared_ptr<const AudioClip> LoadAudioClip(const std::filesystem::path& path
     if (rate != kMixRate) resampler.emplace(channels, rate, kMixRate);
     int64_t got = 0;
     while (got < frames) {
-      const sf_count_t n = sf_readf_float(sf.get(), block.data(), std::min(kBlock, frames - got));
+      const int64_t n = decoder.ReadFloat(block.data(), std::min(kBlock, frames - got));
       if (n <= 0) break;
       got += n;
       const std::span<const float> decoded(block.data(), static_cast<std::size_t>(n) * ch);
@@ -342,6 +434,14 @@ std::shared_ptr<const AudioClip> LoadAudioClip(const std::filesystem::path& path
 bool WriteWav(const std::filesystem::path& file, const float* interleavedStereo, int64_t frames,
               std::string* error) {
   if (frames < 0 || (frames > 0 && interleavedStereo == nullptr)) return Fail(error, "no samples");
+#if TUNELET_WAV_ONLY
+  // The stream writes the same bytes as libsndfile does for this format.
+  WavStream stream;
+  if (!stream.Open(file, error)) return false;
+  stream.Take(interleavedStereo, frames);
+  if (!stream.Close()) return Fail(error, "write failed");
+  return true;
+#else
   SF_INFO info{};
   info.samplerate = kMixRate;
   info.channels = 2;
@@ -358,6 +458,7 @@ bool WriteWav(const std::filesystem::path& file, const float* interleavedStereo,
   }
   if (sf_close(sf.release()) != 0) return Fail(error, "write failed");
   return true;
+#endif
 }
 
 }  // namespace Quillmark::Platform
