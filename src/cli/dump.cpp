@@ -100,7 +100,13 @@ std::string ObjectPath(const Object& object) {
 
 void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
                const Platform::ScreenFrame& frame, const Platform::AdsView& ads) {
-  Platform::Host& host = headless.host();
+  WriteDump(out, DumpSources{headless.host(), headless.calls(), StoredSettings(headless), headless.ads().consent},
+            refs, frame, ads);
+}
+
+void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& refs,
+               const Platform::ScreenFrame& frame, const Platform::AdsView& ads) {
+  Platform::Host& host = sources.host;
   JsonWriter w(out, kBreakDepth);
   w.BeginObject();
   w.Key("frame").Int(host.clock().frame);
@@ -224,10 +230,10 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
   w.EndArray();
 
   w.Key("settings").BeginObject();
-  for (const auto& [key, value] : StoredSettings(headless)) w.Key(key).Int(value);
+  for (const auto& [key, value] : sources.settings) w.Key(key).Int(value);
   w.EndObject();
 
-  const std::optional<bool> consent = headless.ads().consent;
+  const std::optional<bool> consent = sources.consent;
   w.Key("consent");
   if (consent)
     w.Bool(*consent);
@@ -261,7 +267,7 @@ void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneR
   w.EndArray();
 
   w.Key("calls").BeginArray();
-  for (const Platform::CallRecord& c : headless.calls().records()) {
+  for (const Platform::CallRecord& c : sources.calls.records()) {
     w.BeginObject();
     w.Key("frame").Int(c.frame);
     w.Key("service").String(c.service);

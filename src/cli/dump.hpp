@@ -3,6 +3,8 @@
 // depend only on the state, so equal runs give equal dumps.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +17,16 @@ namespace Quillmark::Tunelet::Cli {
 // Object rects are in window pixels: the layout's rects through the frame's layout. The screen's parts (the
 // surface, the banner's strip, the full-screen ad) as `frame` and `ads` say, as the window would show them.
 void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
+               const Platform::ScreenFrame& frame, const Platform::AdsView& ads);
+
+// What a dump reads beside the scene, for a backend other than the headless one (the web page's hook).
+struct DumpSources {
+  Platform::Host& host;
+  const Platform::CallLog& calls;
+  std::map<std::string, int> settings;  // as the store keeps them
+  std::optional<bool> consent;
+};
+void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& refs,
                const Platform::ScreenFrame& frame, const Platform::AdsView& ads);
 
 // "a/b/c": the object's names from its root down.

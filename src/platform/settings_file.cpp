@@ -86,6 +86,15 @@ std::optional<std::map<std::string, int>> SettingsFile::Read(const fs::path& pat
     *error = "cannot be read whole";
     return std::nullopt;
   }
+  return Parse(text, error);
+}
+
+std::optional<std::map<std::string, int>> SettingsFile::Parse(std::string_view text, std::string* error) {
+  std::map<std::string, int> values;
+  if (text.size() > kMaxBytes) {
+    *error = "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
+    return std::nullopt;
+  }
   int lineNo = 0;
   for (size_t pos = 0; pos < text.size();) {
     size_t eol = text.find('\n', pos);

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/services.hpp"
@@ -52,6 +53,8 @@ class SettingsFile final : public SettingsStore {
   static std::filesystem::path DefaultPath();
   // The file's values, or nullopt with `error` set when it cannot be used (a missing file is no values).
   static std::optional<std::map<std::string, int>> Read(const std::filesystem::path& path, std::string* error);
+  // The values a file's text holds, by the same rules as Read (the web build keeps this text in the browser).
+  static std::optional<std::map<std::string, int>> Parse(std::string_view text, std::string* error);
   // The text the file holds for `values`.
   static std::string Format(const std::map<std::string, int>& values);
 
