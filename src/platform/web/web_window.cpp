@@ -1,0 +1,256 @@
+#include "platform/web/web_window.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+#include "platform/audio/audio_constants.hpp"
+#include "platform/draw/painter.hpp"
+#include "platform/draw/screen.hpp"
+
+namespace Quillmark::Platform::Web {
+
+namespace {
+
+// Letters by where the key lies, as in the window, so the home row plays the keyboard on any layout.
+std::string KeyName(const SDL_Keysym& keysym) {
+  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
+    return std::string(1, static_cast<char>('a' + (keysym.scancode - SDL_SCANCODE_A)));
+  switch (keysym.sym) {
+    case SDLK_ESCAPE: return "escape";
+    case SDLK_AC_BACK: return "back";
+    case SDLK_SPACE: return "space";
+    default: break;
+  }
+  std::string name = SDL_GetKeyName(keysym.sym);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+EM_JS(int, PageWidth, (), { return window.innerWidth | 0; });
+EM_JS(int, PageHeight, (), { return window.innerHeight | 0; });
+
+// The page's sound (page.js): suspending the context stops the worklet's pulls altogether while the app rests.
+EM_JS(void, PageRestSound, (), {
+  if (Module.tuneletSound) Module.tuneletSound.rest();
+});
+EM_JS(void, PageWakeSound, (), {
+  if (Module.tuneletSound) Module.tuneletSound.wake();
+});
+
+}  // namespace
+
+WebWindow::WebWindow(const WebOptions& options, std::filesystem::path assetsRoot)
+    : options_(options), assets_(std::move(assetsRoot)), ads_(options.ads, [this] { return Now(); }) {
+  settings_.KeepIn(&store_);
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // SDL hears keys on the whole page by default, so a child need not click the canvas first.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "tunelet: cannot use the page's canvas: %s\n", SDL_GetError());
+    return;
+  }
+  // Resizable: SDL then keeps the canvas at the page's inner size, through every turn of the device.
+  window_ =
+      SDL_CreateWindow("Tunelet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(PageWidth(), 320),
+                       std::max(PageHeight(), 200), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    std::fprintf(stderr, "tunelet: cannot use the page's canvas: %s\n", SDL_GetError());
+    return;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    std::fprintf(stderr, "tunelet: cannot draw on the page's canvas: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  SDL_SetRenderDrawColor(renderer_, Draw::kBackgroundColor.r, Draw::kBackgroundColor.g, Draw::kBackgroundColor.b,
+                         255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  ads_.closeButtonHit = [this](const InputEvent& e) {
+    const ScreenFrame f = Frame();
+    const Rect r = f.layout.ToWindow({e.position.x, e.position.y, 0, 0});
+    return f.closeButton.Contains({r.x, r.y});
+  };
+}
+
+WebWindow::~WebWindow() {
+  driver_.reset();
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+double WebWindow::Now() { return emscripten_get_now() / 1000.0; }
+
+ScreenFrame WebWindow::Frame() const {
+  return ScreenFrame::For(width_, height_, options_.ads,
+                          ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom);
+}
+
+AdsView WebWindow::Ads() const {
+  AdsView ads;
+  ads.on = options_.ads;
+  ads.edge = ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom;
+  ads.banner = ads_.bannerShown();
+  ads.interstitial = ads_.interstitialShown();
+  return ads;
+}
+
+void WebWindow::Start(Host& host) {
+  if (!ok()) return;
+  host_ = &host;
+  painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
+  ads_.Attach(host.modals());
+  host.scene().SetSurface(Frame().layout.surface);
+  DriverOptions driver;
+  // The display's own rate paces the frames: a frame is due at every animation frame, whatever its rate.
+  driver.frameInterval = 1.0 / 240;
+  driver_ = std::make_unique<FrameDriver>(host, *this, driver);
+}
+
+void WebWindow::Turn() {
+  if (driver_) driver_->Turn();
+}
+
+Vec2 WebWindow::MousePoint(int x, int y) const {
+  // SDL gives the mouse in CSS pixels; the canvas has the device's pixels.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const float sx = w > 0 ? static_cast<float>(width_) / static_cast<float>(w) : 1;
+  const float sy = h > 0 ? static_cast<float>(height_) / static_cast<float>(h) : 1;
+  return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
+
+void WebWindow::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId, std::string key) {
+  InputEvent e;
+  e.kind = kind;
+  e.position = Frame().layout.ToLayout(windowPoint);
+  e.touchId = touchId;
+  e.key = std::move(key);
+  e.time = Now();
+  host.QueueEvent(std::move(e));
+}
+
+void WebWindow::LiftEverything(Host& host) {
+  fingers_.clear();
+  mouseHeld_ = false;
+  Queue(host, InputEvent::Kind::LiftAll, mouseAt_);
+}
+
+void WebWindow::Handle(const SDL_Event& e, Host& host) {
+  using Kind = InputEvent::Kind;
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+          host.scene().SetSurface(Frame().layout.surface);
+          if (painter_) painter_->DropCaches();
+          dirty_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (mouseHeld_) Queue(host, Kind::MouseUp, mouseAt_);
+          mouseHeld_ = false;
+          break;
+        // Another tab, the app switcher, the screen going off: nothing may be left held.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED: LiftEverything(host); break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      mouseAt_ = MousePoint(e.motion.x, e.motion.y);
+      Queue(host, Kind::MouseMove, mouseAt_);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseAt_ = MousePoint(e.button.x, e.button.y);
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (down == mouseHeld_) break;
+      mouseHeld_ = down;
+      Queue(host, down ? Kind::MouseDown : Kind::MouseUp, mouseAt_);
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const Vec2 at{e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)};
+      const std::pair<SDL_TouchID, SDL_FingerID> finger{e.tfinger.touchId, e.tfinger.fingerId};
+      auto it = fingers_.find(finger);
+      if (e.type == SDL_FINGERDOWN) {
+        if (it == fingers_.end()) it = fingers_.emplace(finger, nextFinger_++).first;
+        Queue(host, Kind::TouchBegin, at, it->second);
+      } else if (it != fingers_.end()) {
+        Queue(host, e.type == SDL_FINGERUP ? Kind::TouchEnd : Kind::TouchMove, at, it->second);
+        if (e.type == SDL_FINGERUP) fingers_.erase(it);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat) break;
+      Queue(host, e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, mouseAt_, 0, KeyName(e.key.keysym));
+      break;
+    default: break;
+  }
+}
+
+void WebWindow::WaitEvents(double, Host& host) {
+  // Never a wait: the browser calls again at the next animation frame or input.
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(e, host);
+}
+
+const float* WebWindow::Render(int frames) {
+  frames = std::clamp(frames, 0, kMaxRenderFrames);
+  if (host_) host_->mixer().Render(block_.data(), frames);
+  return block_.data();
+}
+
+void WebWindow::MixFrame(Host& host, double sinceLastFrame) {
+  // Until the page may sound, the mix is run here and dropped, so voices still end as they would.
+  if (!soundLive_ && !audioResting_) {
+    owedFrames_ += sinceLastFrame * kMixRate;
+    while (owedFrames_ >= 1) {
+      const int n = static_cast<int>(std::min<double>(kMaxRenderFrames, owedFrames_));
+      host.mixer().Render(block_.data(), n);
+      owedFrames_ -= n;
+    }
+  }
+  host.mixer().Collect();
+}
+
+void WebWindow::RestAudio() {
+  audioResting_ = true;
+  PageRestSound();
+}
+
+void WebWindow::WakeAudio() {
+  audioResting_ = false;
+  PageWakeSound();
+}
+
+void WebWindow::Present(Host& host) {
+  if (!painter_) return;
+  const LayoutTransform layout = Frame().layout;
+  const uint64_t signature = Draw::Painter::Signature(host.scene(), layout) ^ (ads_.shownVersion() * 0x9e37u);
+  if (!dirty_ && signature == shown_) return;
+  Draw::DrawScreen(*painter_, host.scene(), Frame(), Ads());
+  SDL_RenderPresent(renderer_);
+  shown_ = signature;
+  dirty_ = false;
+}
+
+}  // namespace Quillmark::Platform::Web

@@ -1,0 +1,119 @@
+// The browser backend: the page's canvas as an SDL window, the browser's animation frame as the tick, and the
+// sound played by an audio worklet that asks the mixer for each block. It fills in the same backend contract as
+// the window (sdl/window.hpp), whose input rules it follows: events are stamped on the page's monotonic clock as
+// they arrive and delivered in the next frame's input phase; nothing here ever blocks, the browser calls back.
+//
+// | the window's                 | here                                                                  |
+// |------------------------------|-----------------------------------------------------------------------|
+// | a loop sleeping until due    | one driver turn per animation frame, and one at once after a touch,   |
+// |                              | a click or a key (the page calls Turn), so a press need not wait for  |
+// |                              | the next frame to sound                                               |
+// | the SDL sound device         | the worklet pulls blocks through Render; before the first touch (the  |
+// |                              | browser allows no sound before it) the mix is run silently            |
+// | the settings file            | local storage, the file's own text                                    |
+// | --no-ads                     | ?noads in the page's address                                          |
+// | quitting                     | a page stays open: Escape and the back key close only what is up      |
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/backend.hpp"
+#include "platform/desktop_privacy.hpp"
+#include "platform/frame_driver.hpp"
+#include "platform/house_ads.hpp"
+#include "platform/layout.hpp"
+#include "platform/web/web_services.hpp"
+
+namespace Quillmark::Platform::Draw {
+class Painter;
+}
+
+namespace Quillmark::Platform::Web {
+
+struct WebOptions {
+  bool ads = true;
+  // The frames the worklet keeps queued ahead of what it plays (the page says how many it chose).
+  int audioBufferFrames = 1024;
+};
+
+class WebWindow final : public Backend {
+ public:
+  static constexpr int kMaxRenderFrames = 8192;
+
+  WebWindow(const WebOptions& options, std::filesystem::path assetsRoot);
+  ~WebWindow() override;
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
+
+  // Makes the painter and the driver for `host`; Turn then runs it, one animation frame at a time.
+  void Start(Host& host);
+  void Turn();
+
+  // The worklet's side: `frames` of mix (at most kMaxRenderFrames), interleaved stereo, valid until the next call.
+  const float* Render(int frames);
+  // The page unlocked sound (the first touch): from now on the worklet renders, not the frame.
+  void SoundStarted() { soundLive_ = true; }
+
+  // What the automation dump reads.
+  ScreenFrame Frame() const;
+  AdsView Ads() const;
+  const CallLog& calls() const { return calls_; }
+  const std::map<std::string, int>& storedSettings() const { return store_.values(); }
+  std::optional<bool> consent() const { return ads_.consent(); }
+  FrameDriver* driver() { return driver_.get(); }
+
+  // The backend contract.
+  double Now() override;
+  void WaitEvents(double deadline, Host& host) override;
+  void MixFrame(Host& host, double sinceLastFrame) override;
+  void Present(Host& host) override;
+  bool WantsPresent() const override { return dirty_; }
+  void RestAudio() override;
+  void WakeAudio() override;
+
+ private:
+  void Handle(const SDL_Event& e, Host& host);
+  void Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId = 0, std::string key = {});
+  void LiftEverything(Host& host);
+  Vec2 MousePoint(int x, int y) const;
+
+  WebOptions options_;
+  std::filesystem::path assets_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Draw::Painter> painter_;
+  Host* host_ = nullptr;
+  std::unique_ptr<FrameDriver> driver_;
+  CallLog calls_{[] { return int64_t{0}; }};
+  LocalStorageSettings store_;
+  RecordingSettings settings_{calls_};
+  WebAppServices app_;
+  HouseAdService ads_;
+  AnswerQueue answers_;
+  LocaleRegionService region_{answers_};
+  NoAnalyticsService analytics_{answers_};
+
+  bool dirty_ = true;
+  uint64_t shown_ = 0;
+  int width_ = 0, height_ = 0;
+  bool mouseHeld_ = false;
+  Vec2 mouseAt_{};
+  std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
+  int nextFinger_ = 1;
+  bool soundLive_ = false;
+  bool audioResting_ = false;
+  double owedFrames_ = 0;
+  std::array<float, 2 * kMaxRenderFrames> block_{};
+};
+
+}  // namespace Quillmark::Platform::Web
