@@ -1,0 +1,297 @@
+#!/usr/bin/env node
+// The built page in a real browser: the system's chromium, headless, driven over its DevTools protocol. It serves
+// build-web/ on the loopback address, touches the page as a child would (emulated touches at the keys' own rects,
+// read from the page's automation hook, the same dump the headless program writes) and checks what the dump and
+// the page's sound say. Screenshots at a phone's and a tablet's size go to OUT_DIR.
+//
+//   node tests/web/browser_test.js [WEB_DIR] [OUT_DIR]
+"use strict";
+
+const { spawn } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const CDP = require("chrome-remote-interface");
+
+const root = path.resolve(__dirname, "..", "..");
+const webDir = path.resolve(process.argv[2] || path.join(root, "build-web"));
+const outDir = path.resolve(process.argv[3] || path.join(webDir, "test-out"));
+const chromium = process.env.CHROMIUM || "chromium";
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let passed = 0, failed = 0;
+function check(name, ok, detail) {
+  if (ok) {
+    ++passed;
+    console.log(`ok   ${name}`);
+  } else {
+    ++failed;
+    console.log(`FAIL ${name}${detail ? ": " + detail : ""}`);
+  }
+  return ok;
+}
+
+// Starts a child and resolves with the first match of `pattern` in its output.
+function startAndWaitFor(cmd, args, pattern, stream) {
+  const child = spawn(cmd, args, { stdio: ["ignore", "pipe", "pipe"] });
+  return new Promise((resolve, reject) => {
+    let seen = "";
+    const timer = setTimeout(() => reject(new Error(`${cmd} did not start: ${seen.slice(-400)}`)), 20000);
+    child[stream].on("data", (d) => {
+      seen += d;
+      const m = seen.match(pattern);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, match: m });
+      }
+    });
+    child.on("exit", (code) => reject(new Error(`${cmd} exited (${code}): ${seen.slice(-400)}`)));
+  });
+}
+
+function startServer() {
+  return startAndWaitFor("python3", [path.join(root, "web", "serve.py"), webDir, "0", "--quiet"],
+    /http:\/\/127\.0\.0\.1:(\d+)\//, "stdout");
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  let server = await startServer();
+  const base = server.match[0];
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tunelet-chromium-"));
+  const browser = await startAndWaitFor(chromium, ["--headless=new", "--no-sandbox", "--no-first-run",
+    "--no-default-browser-check", "--disable-gpu-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync", "--metrics-recording-only",
+    `--user-data-dir=${profile}`, "--remote-debugging-port=0", "--window-size=1280,800", "about:blank"],
+  /DevTools listening on (ws:\/\/\S+)/, "stderr");
+  const port = Number(new URL(browser.match[1]).port);
+  let client;
+  try {
+    client = await CDP({ port });
+    await run(client, base, () => server, async () => {
+      server.child.kill();
+      await new Promise((r) => server.child.once("exit", r));
+    });
+  } finally {
+    if (client) await client.close().catch(() => {});
+    browser.child.kill();
+    server.child.kill();
+    await sleep(200);
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function run(client, base, getServer, stopServer) {
+  const { Page, Runtime, Network, Input, Emulation } = client;
+  await Promise.all([Page.enable(), Runtime.enable(), Network.enable()]);
+  const errors = [];
+  Runtime.exceptionThrown((e) => errors.push(e.exceptionDetails.exception
+    ? e.exceptionDetails.exception.description : e.exceptionDetails.text));
+  let loaded = false;
+  const lateRequests = [];
+  Network.requestWillBeSent((e) => {
+    if (loaded && !/^(data|blob):/.test(e.request.url)) lateRequests.push(e.request.url);
+  });
+
+  const evaluate = async (expression) => {
+    const r = await Runtime.evaluate({ expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception.description}`);
+    return r.result.value;
+  };
+  const dump = () => evaluate("tunelet.dump()");
+  const until = async (what, predicate, ms = 3000) => {
+    const end = Date.now() + ms;
+    let last;
+    while (Date.now() < end) {
+      last = await dump();
+      if (predicate(last)) return last;
+      await sleep(30);
+    }
+    throw new Error(`${what} did not happen in ${ms} ms; status "${last && last.status}"` +
+      (last && last.screen.interstitial ? " under the full-screen ad" : ""));
+  };
+  const object = (d, name) => d.objects.find((o) => o.name === name);
+  let dpr = 1, touchId = 0;
+  const centre = (d, name) => {
+    const o = object(d, name);
+    if (!o) throw new Error(`no object ${name}`);
+    return { x: (o.rect[0] + o.rect[2] / 2) / dpr, y: (o.rect[1] + o.rect[3] / 2) / dpr };
+  };
+  // Our own full-screen ad comes now and then, as in the window; its close button takes it away.
+  let adsClosed = 0;
+  const closeAd = async () => {
+    const ad = (await dump()).screen.interstitial;
+    if (!ad) return;
+    const r = ad.close;
+    const at = { x: (r[0] + r[2] / 2) / dpr, y: (r[1] + r[3] / 2) / dpr };
+    await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: ++touchId }] });
+    await sleep(40);
+    await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    await until("the full-screen ad closed", (x) => !x.screen.interstitial);
+    ++adsClosed;
+  };
+  const touch = async (name, hold = 60) => {
+    await closeAd();
+    const at = centre(await dump(), name);
+    const id = ++touchId;
+    await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id }] });
+    await sleep(hold);
+    await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    await sleep(40);
+  };
+  const load = async (query) => {
+    loaded = false;
+    await Page.navigate({ url: base + "index.html" + query });
+    await Page.loadEventFired();
+    const end = Date.now() + 20000;
+    while (Date.now() < end && !(await evaluate("!!(window.tunelet && tunelet.ready())"))) await sleep(50);
+    loaded = true;
+  };
+
+  // The page: its own title, its program drawn, keys laid out on the whole window.
+  await Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 5 });
+  await load("?nosw");
+  check("the page loads and draws its first frame", await evaluate("tunelet.ready()"), errors.join("; "));
+  check("the page's title is Tunelet", (await evaluate("document.title")) === "Tunelet");
+  let d = await dump();
+  check("the dump comes through the page's hook", d.gameMode === "Freestyle" && d.objects.length > 50);
+
+  // Tap C: the key shows pressed and the C voice sounds, and the worklet plays it.
+  {
+    const at = centre(d, "noteC1");
+    await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: ++touchId }] });
+    d = await until("C pressed", (x) => object(x, "noteC1").sprite === "spNoteC1down").catch((e) => e);
+    check("a touch on C shows the key pressed", !(d instanceof Error), d.message);
+    if (!(d instanceof Error)) {
+      const voice = d.voices.find((v) => v.playing);
+      check("a touch on C sounds the piano's C voice", voice && /(^|\/)pianoc$/.test(voice.clip),
+        JSON.stringify(d.voices.filter((v) => v.playing)));
+    }
+    await sleep(300);
+    const sound = await evaluate("({kind: tunelet.sound.kind, state: tunelet.sound.context && " +
+      "tunelet.sound.context.state, first: tunelet.sound.firstSounds.length})");
+    check("the first touch starts sound in the audio worklet", sound.kind === "worklet" && sound.state === "running",
+      JSON.stringify(sound));
+    check("the worklet plays a non-zero sample for the note", sound.first >= 1, JSON.stringify(sound));
+    await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    d = await until("C released", (x) => object(x, "noteC1").sprite === "spNoteC1").catch((e) => e);
+    check("lifting the finger releases the key", !(d instanceof Error), d.message);
+  }
+
+  // Two fingers are two pointers: both keys sound at once.
+  {
+    d = await dump();
+    const c = centre(d, "noteC1"), g = centre(d, "noteG");
+    await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...c, id: ++touchId }] });
+    await Input.dispatchTouchEvent({ type: "touchStart",
+      touchPoints: [{ ...c, id: touchId }, { ...g, id: touchId + 1 }] });
+    ++touchId;
+    d = await until("two keys down", (x) => object(x, "noteC1").sprite === "spNoteC1down" &&
+      object(x, "noteG").sprite === "spNoteGdown").catch((e) => e);
+    check("two fingers hold two keys", !(d instanceof Error), d.message);
+    await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    await until("keys up", (x) => object(x, "noteC1").sprite === "spNoteC1" && object(x, "noteG").sprite === "spNoteG")
+      .catch(() => {});
+  }
+
+  // A computer key plays too: A is C.
+  {
+    await Input.dispatchKeyEvent({ type: "keyDown", key: "a", code: "KeyA", windowsVirtualKeyCode: 65 });
+    d = await until("A pressed", (x) => object(x, "noteC1").sprite === "spNoteC1down").catch((e) => e);
+    check("the computer key A plays C", !(d instanceof Error), d.message);
+    await Input.dispatchKeyEvent({ type: "keyUp", key: "a", code: "KeyA", windowsVirtualKeyCode: 65 });
+  }
+
+  // Instruments: each button chooses its instrument, and C then sounds in it.
+  for (const [button, name, clipName] of [["celloBtn", "Cello", "cello"], ["fluteBtn", "Flute", "flute"],
+    ["banjoBtn", "Banjo", "banjo"], ["xylophoneBtn", "Xylophone", "xylo"], ["pianoBtn", "Piano", "piano"]]) {
+    await touch(button);
+    d = await until(`${name} chosen`, (x) => x.instrumentSelected === name).catch((e) => e);
+    if (!check(`${button} chooses ${name}`, !(d instanceof Error), d.message)) continue;
+    await closeAd();
+    d = await dump();
+    const at = centre(d, "noteC1");
+    await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: ++touchId }] });
+    const clip = `Audio/Instruments/${clipName}c`;
+    d = await until(`C in ${name}`, (x) => x.voices.some((v) => v.playing && v.clip === clip)).catch((e) => e);
+    check(`C sounds in ${name}`, !(d instanceof Error), d.message);
+    await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    await sleep(40);
+  }
+
+  // Modes: each button of the mode bar switches to its mode.
+  for (const [button, mode] of [["randomplayBtn", "Random"], ["songplayBtn", "SongPlay"],
+    ["freestyleBtn", "Freestyle"]]) {
+    await touch(button);
+    d = await until(`${mode}`, (x) => x.gameMode === mode).catch((e) => e);
+    check(`${button} switches to ${mode}`, !(d instanceof Error), d.message);
+  }
+
+  // Happy Birthday through touches, note by note as the end-to-end script plays it, to its end text.
+  {
+    const script = fs.readFileSync(path.join(root, "tests", "e2e", "scripts", "happy_birthday.txt"), "utf8");
+    const notes = [...script.matchAll(/^# note \d+: (\S+)$/gm)].map((m) => m[1]);
+    const key = (n) => (n === "C" ? "noteC1" : "note" + n);
+    await touch("songplayBtn");
+    await until("Learn A Tune", (x) => x.gameMode === "SongPlay");
+    await touch("ButtonHappyBirthday");
+    d = await until("the tune chosen", (x) => x.status === "Playing Happy Birthday").catch((e) => e);
+    check("choosing Happy Birthday starts it", !(d instanceof Error), d.message);
+    let wrong = "";
+    for (let i = 0; i < notes.length && !wrong; ++i) {
+      const lit = `spNoteHilite${key(notes[i]).slice(4)}`;
+      const ready = await until(`note ${i + 1} lit`, (x) => object(x, key(notes[i])).sprite === lit, 4000)
+        .catch((e) => e);
+      if (ready instanceof Error) wrong = `note ${i + 1} (${notes[i]}): ${ready.message}`;
+      else await touch(key(notes[i]));
+    }
+    check(`all ${notes.length} notes of Happy Birthday are followed`, !wrong && notes.length === 25, wrong);
+    d = await until("the end text", (x) => x.status === "Learn A tune", 5000).catch((e) => e);
+    check("Happy Birthday ends with its end text", !(d instanceof Error) && d.song.ptr === 25, d.message);
+  }
+
+  check("the full-screen ad came and its close button closed it", adsClosed >= 1, `closed ${adsClosed}`);
+  check("no request leaves the page after it has loaded", lateRequests.length === 0, lateRequests.join(", "));
+
+  // A phone and a tablet: the canvas follows the size, the keys stay on it, and what it shows is kept.
+  for (const [label, width, height, scale] of [["phone", 844, 390, 2], ["tablet", 1024, 768, 2],
+    ["phone-portrait", 390, 844, 2]]) {
+    await Emulation.setDeviceMetricsOverride({ width, height, deviceScaleFactor: scale, mobile: true });
+    dpr = scale;
+    d = await until(`${label} size`, (x) => x.screen.size[0] === width * scale && x.screen.size[1] === height * scale)
+      .catch((e) => e);
+    if (!check(`the canvas follows a ${label}'s ${width}x${height} screen`, !(d instanceof Error), d.message)) continue;
+    const keys = ["noteC1", "noteC2"].map((n) => object(d, n).rect);
+    check(`the keys lie on the ${label}'s screen`, keys.every((r) => r[0] >= 0 && r[1] >= 0 &&
+      r[0] + r[2] <= width * scale + 1 && r[1] + r[3] <= height * scale + 1), JSON.stringify(keys));
+    await sleep(200);
+    const shot = await Page.captureScreenshot({ format: "png" });
+    fs.writeFileSync(path.join(outDir, `${label}.png`), Buffer.from(shot.data, "base64"));
+  }
+  await Emulation.clearDeviceMetricsOverride();
+  dpr = 1;
+
+  // Offline: once the service worker holds the page, it loads with the server gone.
+  if (!process.env.TUNELET_WEB_SKIP_OFFLINE) {
+    await load("");
+    const controlled = await evaluate(`navigator.serviceWorker.ready.then(() => new Promise((r) => {
+      if (navigator.serviceWorker.controller) return r(true);
+      navigator.serviceWorker.addEventListener("controllerchange", () => r(true));
+      setTimeout(() => r(false), 10000); }))`);
+    check("the service worker takes the page", controlled);
+    await stopServer();
+    await load("");
+    check("the page loads offline after its first visit", await evaluate("tunelet.ready()"), errors.join("; "));
+  }
+  check("no error was thrown on the page", errors.length === 0, errors.join("; "));
+}
+
+main().then(() => {
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}, (e) => {
+  console.log(`FAIL the run stopped: ${e.stack || e}`);
+  console.log(`${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+});
