@@ -25,11 +25,17 @@ struct Page {
 
 Page* page = nullptr;
 
+// clang-format off: the JavaScript inside goes to the compiler as it is written
 EM_JS(int, PageWantsAds, (), { return new URLSearchParams(window.location.search).has("noads") ? 0 : 1; });
+// clang-format on
+// clang-format off
 EM_JS(int, PageAudioBuffer, (), { return (Module.tuneletSound && Module.tuneletSound.bufferFrames) || 1024; });
+// clang-format on
+// clang-format off
 EM_JS(void, PageReady, (), {
   if (Module.onTuneletReady) Module.onTuneletReady();
 });
+// clang-format on
 
 EM_BOOL OnAnimationFrame(double, void*) {
   page->window->Turn();

@@ -12,10 +12,11 @@ namespace Quillmark::Platform::Web {
 namespace {
 
 // Local storage can be missing or refuse (a private window, a full quota): then the settings last for the visit.
+// clang-format off: the JavaScript inside goes to the compiler as it is written
 EM_JS(char*, ReadStoredText, (const char* item), {
   try {
     const text = window.localStorage.getItem(UTF8ToString(item));
-    if (text == = null) return 0;
+    if (text == null) return 0;
     const size = lengthBytesUTF8(text) + 1;
     const out = _malloc(size);
     stringToUTF8(text, out, size);
@@ -24,7 +25,9 @@ EM_JS(char*, ReadStoredText, (const char* item), {
     return 0;
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, WriteStoredText, (const char* item, const char* text), {
   try {
     window.localStorage.setItem(UTF8ToString(item), UTF8ToString(text));
@@ -33,11 +36,16 @@ EM_JS(int, WriteStoredText, (const char* item, const char* text), {
     return 0;
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, OpenInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+// clang-format on
 
+// clang-format off
 EM_JS(void, AskForWakeLock, (), {
-  if (navigator.wakeLock && navigator.wakeLock.request) navigator.wakeLock.request("screen").catch(() = > {});
+  if (navigator.wakeLock && navigator.wakeLock.request) navigator.wakeLock.request("screen").catch(function(){});
+  // clang-format on
 });
 
 }  // namespace

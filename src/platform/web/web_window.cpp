@@ -30,16 +30,24 @@ std::string KeyName(const SDL_Keysym& keysym) {
   return name;
 }
 
+// clang-format off: the JavaScript inside goes to the compiler as it is written
 EM_JS(int, PageWidth, (), { return window.innerWidth | 0; });
+// clang-format on
+// clang-format off
 EM_JS(int, PageHeight, (), { return window.innerHeight | 0; });
+// clang-format on
 
 // The page's sound (page.js): suspending the context stops the worklet's pulls altogether while the app rests.
+// clang-format off
 EM_JS(void, PageRestSound, (), {
   if (Module.tuneletSound) Module.tuneletSound.rest();
 });
+// clang-format on
+// clang-format off
 EM_JS(void, PageWakeSound, (), {
   if (Module.tuneletSound) Module.tuneletSound.wake();
 });
+// clang-format on
 
 }  // namespace
 
