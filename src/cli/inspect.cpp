@@ -177,15 +177,20 @@ void WriteDrawn(JsonWriter& json, const Fl::TypeInfo& type, const Fl::FieldInfo&
 Platform::Component* FindComponentOfType(const Platform::Scene& scene, const std::type_info& type) {
   Platform::Component* found = nullptr;
   scene.ForEachObject([&](Platform::Object& o, int) {
-    for (const auto& c : o.components())
-      if (!found && typeid(*c) == type) found = c.get();
+    for (const auto& c : o.components()) {
+      // typeid of a named reference: of `*c` it would be a call inside typeid, which clang warns of.
+      const Platform::Component& component = *c;
+      if (!found && typeid(component) == type) found = c.get();
+    }
   });
   return found;
 }
 
 Platform::Component* FirstInspectable(const Platform::Object& object) {
-  for (const auto& c : object.components())
-    if (Fl::Registry::Find(typeid(*c))) return c.get();
+  for (const auto& c : object.components()) {
+    const Platform::Component& component = *c;
+    if (Fl::Registry::Find(typeid(component))) return c.get();
+  }
   return nullptr;
 }
 

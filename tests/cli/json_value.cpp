@@ -55,7 +55,7 @@ class Reader {
         Blank();
         std::string key = String();
         Expect(':');
-        v.members.emplace_back(std::move(key), Value());
+        v.members.push_back({std::move(key), Value()});
       } while (Eat(','));
       Expect('}');
     } else if (c == '[') {

@@ -285,8 +285,11 @@ TEST(FairlensAttributes, OnlyTheSeventeenConcreteClassesAreTheKitsOwn) {
       std::make_shared<A::LayoutVerticalSpaceAttribute>(1.0f),
   };
   ASSERT_EQ(own.size(), 17u);
-  for (const AttributeRecord& a : own)
-    EXPECT_TRUE(Fairlens::Attributes::IsAttributeAPlainlensAttribute(*a)) << ShortTypeName(typeid(*a));
+  for (const AttributeRecord& a : own) {
+    const Attribute& attribute = *a;  // named: a call inside typeid draws clang's warning
+    EXPECT_TRUE(Fairlens::Attributes::IsAttributeAPlainlensAttribute(attribute))
+        << ShortTypeName(typeid(attribute));
+  }
   EXPECT_FALSE(Fairlens::Attributes::IsAttributeAPlainlensAttribute(LoudTitle()));
   EXPECT_FALSE(Fairlens::Attributes::IsAttributeAPlainlensAttribute(HideInInspector()));
   EXPECT_FALSE(Fairlens::Attributes::IsAttributeAPlainlensAttribute(TextAreaAttribute(3)));
@@ -397,7 +400,8 @@ TEST(FairlensRegistry, ADerivedTypesFieldsKeepOnlyTheInheritedAnnotations) {
   EXPECT_EQ(type->fields[0].name, "calls");
   EXPECT_EQ(type->fields[0].get(&w), Value(int64_t{4}));
   ASSERT_EQ(type->fields[0].annotations.size(), 1u);  // the title is not inherited, the text area is
-  EXPECT_EQ(typeid(*type->fields[0].annotations[0]), typeid(TextAreaAttribute));
+  const Attribute& textArea = *type->fields[0].annotations[0];
+  EXPECT_EQ(typeid(textArea), typeid(TextAreaAttribute));
   EXPECT_EQ(type->fields[1].typeName, "float");
   EXPECT_EQ(type->fields[1].get(&w), Value(0.5));
   EXPECT_EQ(Registry::Of<Widget>()->fields[0].annotations.size(), 2u);

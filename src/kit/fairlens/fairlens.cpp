@@ -47,8 +47,11 @@ bool Fairlens::Attributes::IsAttributeAPlainlensAttribute(const Attribute& attr)
 
 const Attribute* Fairlens::Attributes::ReturnAttributeFromAttributes(const AttributeList& attributes,
                                                                      const std::type_info& type) {
-  for (const AttributeRecord& a : attributes)
-    if (typeid(*a) == type) return a.get();
+  for (const AttributeRecord& a : attributes) {
+    // typeid of a named reference: of `*a` it would be a call inside typeid, which clang warns of.
+    const Attribute& attribute = *a;
+    if (typeid(attribute) == type) return a.get();
+  }
   return nullptr;
 }
 

@@ -29,10 +29,12 @@ void Detail::CheckUsage(const TypeInfo& type, std::string_view field, const Attr
   for (size_t i = 0; i < annotations.size(); ++i) {
     const Attribute& a = *annotations[i];
     if (a.Usage().repeatable) continue;
-    for (size_t j = i + 1; j < annotations.size(); ++j)
-      if (typeid(*annotations[j]) == typeid(a))
+    for (size_t j = i + 1; j < annotations.size(); ++j) {
+      const Attribute& other = *annotations[j];  // named: a call inside typeid draws clang's warning
+      if (typeid(other) == typeid(a))
         throw std::logic_error(type.fullName + "." + std::string(field) + ": " + ShortTypeName(typeid(a)) +
                                " attached twice (it is not repeatable)");
+    }
   }
 }
 
