@@ -9,6 +9,11 @@
 #include "platform/audio/audio_constants.hpp"
 #include "platform/audio/clip.hpp"
 
+// libsndfile gives up on an Ogg stream whose Vorbis headers are malformed without freeing what libvorbis set up
+// for them (5.7 KB from vorbis_info_init, in libsndfile 1.2.0); a refused file has nothing of ours left to free,
+// so that library's own leaks are not reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbis.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Quillmark::Platform;
   static tunelet_fuzz::MemoryFile file;
