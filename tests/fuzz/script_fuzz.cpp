@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
@@ -22,14 +24,26 @@ using namespace Quillmark::Tunelet::Cli;
 // Ten seconds of play at 60 frames a second, over all of one input's commands.
 constexpr int64_t kFrameBudget = 600;
 
-const std::filesystem::path& ScratchDump() {
-  static const std::filesystem::path path = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("tunelet-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir / "dump.json";
+void RemoveScratchDir();
+
+// This process's scratch folder, made at the first dump and removed when the process ends.
+const std::filesystem::path& ScratchDir() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("tunelet-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
   }();
-  return path;
+  // Registered once the path is made, so it runs before the path is destroyed.
+  [[maybe_unused]] static const bool removed = std::atexit(RemoveScratchDir) == 0;
+  return dir;
 }
+
+void RemoveScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(ScratchDir(), ec);
+}
+
+std::string ScratchDump() { return (ScratchDir() / "dump.json").string(); }
 
 }  // namespace
 
@@ -54,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           cmd->seconds = static_cast<double>(left) * runner.headless().frameSeconds();
         break;
       case CommandKind::Dump:
-        if (!cmd->args.empty()) cmd->args[0] = ScratchDump().string();
+        if (!cmd->args.empty()) cmd->args[0] = ScratchDump();
         break;
       default: break;
     }
