@@ -35,6 +35,10 @@ void KeepFreedClipPagesInTheHeap() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  // With frees kept like this, a worker thread's own heap would never give back what it held: only the main
+  // heap is trimmed after a rest. The pictures rasterised side by side left tens of megabytes in theirs at 4K, so
+  // every thread allocates from the one heap (a picture's few allocations are nothing to contend over).
+  mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

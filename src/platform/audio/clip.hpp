@@ -49,7 +49,8 @@ struct AudioClip {
 
 // For the whole process, called where the program starts: an instrument change frees one bank and decodes the
 // next, a few hundred kilobytes a clip. Left to its defaults the allocator hands those pages back to the system
-// and faults fresh ones in for the next bank, which costs more than the decoding; this keeps them in the heap.
+// and faults fresh ones in for the next bank, which costs more than the decoding; this keeps them in the heap,
+// one heap for every thread, so that the trim after a rest reaches all that was freed.
 void KeepFreedClipPagesInTheHeap();
 
 // Loads a WAV file (RIFF/WAVE or RF64/WAVE) of PCM or float samples and converts it to kMixRate once. Nothing
