@@ -25,6 +25,17 @@ namespace Quillmark::Platform::Draw {
 namespace {
 
 constexpr const char* kBackdrop = "sprites/spBackdrop";
+
+// Opaque pictures of nothing but gradients and soft shapes (no letters, no drawn detail, no see-through edges).
+// Where the screen has two window pixels or more to a layout pixel, they are rasterised at half size and
+// stretched smoothly: the half raster still has as many pixels to a layout pixel as the full one at 1280 x 800,
+// and no eye tells them apart at that density. A picture with see-through edges (the keys' bodies) is not: its
+// edge pixels are stretched without regard to how covered they are, which darkens a faint outline. Crisp art
+// (symbols, letters, faces, instruments, tunes, ads) is always rasterised whole.
+bool Soft(const std::string& path) {
+  return path == "sprites/spTopPanel" || path == "sprites/spInfoPanel" || path == "sprites/spPrivacyPanel";
+}
+constexpr float kDenseScale = 2;   // window pixels to a layout pixel from which soft pictures are halved
 constexpr size_t kMaxTexts = 512;  // texts change with the status line; older ones go when there are many
 // Worker threads for a frame's missing pictures: enough to take a 4K start-up's rasterising from ~100 ms to a
 // few tens, few enough not to crowd a shared machine.
@@ -55,6 +66,15 @@ SDL_Rect PixelRect(const Rect& r) {
 
 Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
     : renderer_(renderer), root_(std::move(assetsRoot)) {
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  // Opaque pictures in the window's own format when it has no alpha (the usual XRGB), so they are copied in as
+  // they are; else in plain XRGB, which still tells them apart as opaque.
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_ISPIXELFORMAT_FOURCC(format))
+      opaqueFormat_ = format;
+  }
   if (!TTF_WasInit() && TTF_Init() != 0) {
     std::fprintf(stderr, "tunelet: text drawing unavailable: %s\n", TTF_GetError());
   } else {
@@ -235,11 +255,53 @@ void Painter::Fitted(const std::string& resourcePath, int& w, int& h) {
     h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / aspect)));
 }
 
+namespace {
+
+// Every pixel fully covered: such a picture needs no blending, and drawn in the target's own format it is copied
+// (or stretched) straight in, with no blending pass and no stretched copy made for it on every draw.
+bool Opaque(const SDL_Surface* s) {
+  const Uint32 mask = s->format->Amask;
+  if (s->format->BytesPerPixel != 4) return false;
+  if (mask == 0) return true;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & mask) != mask) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SDL_Texture* Painter::MakeTexture(SDL_Surface* surface) {
+  const bool opaque = Opaque(surface);
+  const Uint32 format = opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  SDL_Texture* t = nullptr;
+  if (software_) {
+    // A software texture is a surface of its own: converted straight into it, the raster is copied once.
+    t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+      SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch, format,
+                        pixels, pitch);
+      SDL_UnlockTexture(t);
+    }
+  } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0)) {
+    // A streaming texture would keep a copy for locking beside the GPU's: this one is uploaded and let go of.
+    t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (t) SDL_UpdateTexture(t, nullptr, converted->pixels, converted->pitch);
+    SDL_FreeSurface(converted);
+  }
+  if (!t) return SDL_CreateTextureFromSurface(renderer_, surface);
+  return t;
+}
+
 SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
   Cached entry;
   entry.drawn = draws_;
   if (surface) {
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.texture = MakeTexture(surface);
     entry.w = surface->w;
     entry.h = surface->h;
     SDL_FreeSurface(surface);
@@ -253,8 +315,15 @@ SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
   return entry.texture;
 }
 
+void Painter::RasterSize(const std::string& resourcePath, int& w, int& h) const {
+  if (density_ < kDenseScale || !Soft(resourcePath)) return;
+  w = std::max(1, (w + 1) / 2);
+  h = std::max(1, (h + 1) / 2);
+}
+
 SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, bool keepAspect) {
   if (keepAspect) Fitted(resourcePath, w, h);
+  RasterSize(resourcePath, w, h);
   const PictureKey key{resourcePath, w, h};
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.drawn = draws_;
@@ -288,11 +357,12 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
     const std::string* svg = SvgText(path);
     if (!svg) return;
     if (keepAspect) Fitted(path, w, h);
+    RasterSize(path, w, h);
     PictureKey key{path, w, h};
     if (pictures_.count(key) || !wanted.insert(key).second) return;
     jobs.push_back({std::move(key), svg});
   };
-  want(kBackdrop, std::max(1, outputW / 2), std::max(1, outputH / 2), false);
+  want(kBackdrop, std::max(1, outputW / BackdropShrink()), std::max(1, outputH / BackdropShrink()), false);
   const double time = scene.host().clock().time;
   for (const Graphic* g : DrawList(scene)) {
     const auto* image = dynamic_cast<const Image*>(g);
@@ -320,16 +390,15 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
   for (Job& job : jobs) Keep(job.key, job.surface);
 }
 
-SDL_Texture* Painter::Swatch(Color tint, int w, int h) {
+SDL_Texture* Painter::Swatch(Color tint, int w, int h, int radius) {
   // A rounded tile, rasterised like the art so its edges are as smooth.
-  char name[32];
-  std::snprintf(name, sizeof name, "#swatch%08x", Packed(tint));
+  char name[48];
+  std::snprintf(name, sizeof name, "#swatch%08x/%d", Packed(tint), radius);
   const PictureKey key{std::string(name), w, h};
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.drawn = draws_;
     return it->second.texture;
   }
-  const int radius = std::max(2, std::min(w, h) / 6);
   char svg[512];
   std::snprintf(svg, sizeof svg,
                 "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d'><rect x='1' y='1' width='%d' "
@@ -342,7 +411,56 @@ SDL_Texture* Painter::Swatch(Color tint, int w, int h) {
     surface = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
   }
-  return Keep(key, surface);
+  SDL_Texture* t = Keep(key, surface);
+  // Its middle row and column are stretched into the edges and the fill: copied, not blended between.
+  if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+  return t;
+}
+
+void Painter::DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h) {
+  // Only the corners have a shape: between them every row of an edge, and all of the fill, is the same. So a
+  // tile of the four corners with one pixel between is rasterised and drawn in nine pieces, the middle ones
+  // stretched: the same pixels as the whole tile, for 0.3 MB and a millisecond where a panel across a 4K screen
+  // took 13 MB and tens of milliseconds to rasterise.
+  const int radius = std::max(2, std::min(w, h) / 6);
+  const int corner = radius + 2;  // the arc and the outline's outer half
+  const int tileW = w > 2 * corner + 1 ? 2 * corner + 1 : w, tileH = h > 2 * corner + 1 ? 2 * corner + 1 : h;
+  SDL_Texture* t = Swatch(tint, tileW, tileH, radius);
+  if (!t) return;
+  if (tileW == w && tileH == h) {
+    SDL_RenderCopy(renderer_, t, nullptr, &dst);
+    return;
+  }
+  // Where a piece's edges fall, in the tile and in the whole tile's size; then in `dst`, which a flourish may
+  // have stretched.
+  const auto cuts = [](int tile, int whole, int c, int(&src)[4], int(&full)[4]) {
+    if (tile == whole) {
+      src[0] = full[0] = 0;
+      src[1] = src[2] = full[1] = full[2] = whole / 2;
+      src[3] = full[3] = whole;
+      return;
+    }
+    src[0] = full[0] = 0;
+    src[1] = full[1] = c;
+    src[2] = c + 1;
+    full[2] = whole - c;
+    src[3] = tile;
+    full[3] = whole;
+  };
+  int sx[4], fx[4], sy[4], fy[4];
+  cuts(tileW, w, corner, sx, fx);
+  cuts(tileH, h, corner, sy, fy);
+  const auto at = [](int full, int whole, int start, int length) {
+    return start + static_cast<int>(std::lround(static_cast<double>(full) * length / whole));
+  };
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      const int x0 = at(fx[col], w, dst.x, dst.w), x1 = at(fx[col + 1], w, dst.x, dst.w);
+      const int y0 = at(fy[row], h, dst.y, dst.h), y1 = at(fy[row + 1], h, dst.y, dst.h);
+      const SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
+      if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0) SDL_RenderCopy(renderer_, t, &src, &to);
+    }
 }
 
 TTF_Font* Painter::Font(int pixelSize) {
@@ -357,19 +475,31 @@ TTF_Font* Painter::Font(int pixelSize) {
   return font;
 }
 
+int Painter::BackdropShrink() const { return density_ >= kDenseScale ? 4 : 2; }
+
+void Painter::SetBlend(SDL_Texture* t, Uint8 alpha) {
+  Uint32 format = 0;
+  SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+  // An opaque picture drawn whole covers what is under it: no blending. Faded by a flourish it blends.
+  SDL_SetTextureBlendMode(
+      t, !SDL_ISPIXELFORMAT_ALPHA(format) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
 bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint, bool keepAspect,
                           SDL_Point size) {
   if (dst.w <= 0 || dst.h <= 0) return true;
   if (size.x <= 0 || size.y <= 0) size = {dst.w, dst.h};
-  SDL_Texture* t = Picture(resourcePath, size.x, size.y, keepAspect);
+  // The size it covers at its own shape; a soft one may be rasterised smaller and stretched over it.
+  int w = size.x, h = size.y;
+  if (keepAspect) Fitted(resourcePath, w, h);
+  SDL_Texture* t = Picture(resourcePath, w, h);
   if (!t) return false;
   SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
   SDL_SetTextureAlphaMod(t, Channel(tint.a));
+  SetBlend(t, Channel(tint.a));
   SDL_Rect at = dst;
   if (keepAspect) {
     // Its own shape inside the rasterised size, grown or shrunk with `dst` as a flourish stretches it.
-    int w = 0, h = 0;
-    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
     w = static_cast<int>(std::lround(static_cast<double>(w) * dst.w / size.x));
     h = static_cast<int>(std::lround(static_cast<double>(h) * dst.h / size.y));
     at = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
@@ -394,7 +524,7 @@ void Painter::DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size,
   tint = {tint.r * color.r, tint.g * color.g, tint.b * color.b, tint.a * color.a};
   // A see-through stand-in draws nothing, outline included.
   if (dst.w <= 0 || dst.h <= 0 || size.x <= 0 || size.y <= 0 || tint.a <= 0) return;
-  if (SDL_Texture* t = Swatch(tint, size.x, size.y)) SDL_RenderCopy(renderer_, t, nullptr, &dst);
+  DrawSwatch(tint, dst, size.x, size.y);
 }
 
 void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity,
@@ -447,12 +577,16 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
   SDL_SetRenderDrawColor(renderer_, kBackgroundColor.r, kBackgroundColor.g, kBackgroundColor.b, 255);
   SDL_RenderClear(renderer_);
   // The backdrop covers the whole target, margins included, so no size shows bars. It is only soft gradients,
-  // so it is rasterised at half size and smoothly stretched: a quarter of the memory, no visible difference.
+  // so it is rasterised at half size (a quarter on a dense screen) and smoothly stretched: a fraction of the
+  // memory, no visible difference. It is opaque, so it is copied in without blending.
+  density_ = layout.scale;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   Prepare(scene, layout, w, h);
-  if (SDL_Texture* backdrop = Picture(kBackdrop, std::max(1, w / 2), std::max(1, h / 2))) {
+  if (SDL_Texture* backdrop =
+          Picture(kBackdrop, std::max(1, w / BackdropShrink()), std::max(1, h / BackdropShrink()))) {
     SDL_SetTextureScaleMode(backdrop, SDL_ScaleModeLinear);
+    SetBlend(backdrop, 255);
     const SDL_Rect all{0, 0, w, h};
     SDL_RenderCopy(renderer_, backdrop, nullptr, &all);
   }

@@ -40,6 +40,9 @@ class Painter {
   // Text centred in `dst`, shrunk to fit its width; with `wrap`, broken into centred lines at its width instead.
   void DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity = 1,
                 bool wrap = false);
+  // The stand-in for a picture the assets lack: a rounded tile of `tint` with a faint outline, as rasterised at
+  // w x h, over `dst`.
+  void DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h);
   // A plain rectangle in `color`.
   void FillRect(const SDL_Rect& dst, Color color);
   // Forgets every rasterised picture and text.
@@ -72,8 +75,16 @@ class Painter {
   const std::string* SvgText(const std::string& resourcePath);
   // Rasterises, on worker threads, every picture the scene's draw list shows that is not kept yet.
   void Prepare(const Scene& scene, const LayoutTransform& layout, int outputW, int outputH);
+  // The size a picture covering w x h is rasterised at: smaller for a soft one on a dense screen.
+  void RasterSize(const std::string& resourcePath, int& w, int& h) const;
+  int BackdropShrink() const;
+  // Takes the surface: a texture of it, opaque pictures without alpha.
   SDL_Texture* Keep(const PictureKey& key, SDL_Surface* surface);
-  SDL_Texture* Swatch(Color tint, int w, int h);
+  SDL_Texture* MakeTexture(SDL_Surface* surface);
+  static void SetBlend(SDL_Texture* t, Uint8 alpha);
+  // A rounded tile of `tint` rasterised at w x h with corners of `radius`.
+  SDL_Texture* Swatch(Color tint, int w, int h, int radius);
+
   TTF_Font* Font(int pixelSize);
   void DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size, float opacity);
 
@@ -81,7 +92,10 @@ class Painter {
   std::filesystem::path root_;
   std::filesystem::path fontFile_;
   bool ttfReady_ = false;
-  uint64_t draws_ = 0;  // scenes drawn so far
+  bool software_ = false;                         // SDL's software renderer: textures are plain memory
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;  // what opaque pictures are kept in
+  float density_ = 1;                             // window pixels to a layout pixel, of the last scene drawn
+  uint64_t draws_ = 0;                            // scenes drawn so far
   unsigned rasterWorkers_ = 0;
   std::map<PictureKey, Cached> pictures_;
   std::map<std::string, std::string> svgTexts_;  // each picture's file, read once; empty: none

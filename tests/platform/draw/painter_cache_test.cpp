@@ -88,5 +88,37 @@ TEST_F(PainterCache, APictureAtItsOwnShapeSharesTheStretchedOnesTexture) {
   EXPECT_EQ(painter->TextureBytes(), size_t{4} * 320 * 200);
 }
 
+// On a screen with two window pixels to a layout pixel, an opaque soft picture (the top bar) is rasterised at half
+// its size and a crisp one (a key's letter) whole; at the usual density both are whole.
+TEST(PainterDensity, SoftPicturesAreHalvedOnlyOnADenseScreen) {
+  struct Case {
+    int w, h;  // the window
+    const char* picture;
+    size_t bytes;  // what drawing it stretched over 400 x 200 keeps
+  };
+  const Case cases[] = {{2560, 1600, "sprites/spTopPanel", size_t{4} * 200 * 100},
+                        {2560, 1600, "sprites/spNoteFaceC1", size_t{4} * 400 * 200},
+                        {1280, 800, "sprites/spTopPanel", size_t{4} * 400 * 200},
+                        {1280, 800, "sprites/spNoteFaceC1", size_t{4} * 400 * 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.picture);
+    HeadlessHost headless{TUNELET_TEST_ASSETS, 1, 1.0 / 60};
+    Tunelet::BuildScene(headless.host());
+    headless.StepFrame();
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
+        SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888), &SDL_FreeSurface};
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer{
+        SDL_CreateSoftwareRenderer(surface.get()), &SDL_DestroyRenderer};
+    ASSERT_TRUE(renderer);
+    {
+      Painter painter(renderer.get(), TUNELET_TEST_ASSETS);
+      painter.DrawScene(headless.host().scene(), LayoutTransform::Fit(c.w, c.h));
+      const size_t before = painter.TextureBytes();
+      ASSERT_TRUE(painter.DrawPicture(c.picture, {0, 0, 400, 200}));
+      EXPECT_EQ(painter.TextureBytes() - before, c.bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Quillmark::Platform::Draw
