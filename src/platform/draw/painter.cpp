@@ -298,21 +298,74 @@ SDL_Texture* Painter::MakeTexture(SDL_Surface* surface) {
 }
 
 SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
+  SDL_Texture* t = nullptr;
+  int w = 0, h = 0;
+  if (surface) {
+    t = MakeTexture(surface);
+    w = surface->w;
+    h = surface->h;
+    SDL_FreeSurface(surface);
+  }
+  return KeepTexture(key, t, w, h);
+}
+
+SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h) {
   Cached entry;
   entry.drawn = draws_;
-  if (surface) {
-    entry.texture = MakeTexture(surface);
-    entry.w = surface->w;
-    entry.h = surface->h;
-    SDL_FreeSurface(surface);
-    if (entry.texture) {
-      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-      // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
-      SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-    }
+  entry.texture = texture;
+  entry.w = w;
+  entry.h = h;
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   }
   pictures_[key] = entry;
-  return entry.texture;
+  return texture;
+}
+
+void Painter::UsePictureCache(std::filesystem::path folder) { cache_ = PictureCache(std::move(folder)); }
+
+SDL_Texture* Painter::FromPictureCache(const std::string& svg, int w, int h) {
+  if (!cache_.on()) return nullptr;
+  SDL_Texture* t = nullptr;
+  bool locked = false;
+  std::vector<char> upload;
+  const bool read = cache_.Read(svg, w, h, [&](uint32_t format, int& pitch) -> void* {
+    // Kept for a window of another format: rasterised anew and kept again.
+    if (format != opaqueFormat_ && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    t = SDL_CreateTexture(renderer_, format, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w,
+                          h);
+    if (!t) return nullptr;
+    void* pixels = nullptr;
+    if (!software_) {
+      upload.resize(size_t{4} * static_cast<size_t>(w) * static_cast<size_t>(h));
+      pitch = 4 * w;
+      return upload.data();
+    }
+    // Read straight into the texture's own memory.
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
+    locked = true;
+    return pixels;
+  });
+  if (locked) SDL_UnlockTexture(t);
+  if (read && !software_) SDL_UpdateTexture(t, nullptr, upload.data(), 4 * w);
+  if (!read && t) {
+    SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  return t;
+}
+
+SDL_Surface* Painter::Finished(SDL_Surface* raster, const std::string& svg) const {
+  if (!raster || !cache_.on()) return raster;
+  // In the texture's own format, so the next run reads it into a texture as it is.
+  const Uint32 format = Opaque(raster) ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  SDL_Surface* done = raster->format->format == format ? raster : SDL_ConvertSurfaceFormat(raster, format, 0);
+  if (!done) return raster;
+  if (done != raster) SDL_FreeSurface(raster);
+  cache_.Write(svg, done->w, done->h, format, done->pixels, done->pitch);
+  return done;
 }
 
 void Painter::RasterSize(const std::string& resourcePath, int& w, int& h) const {
@@ -331,7 +384,8 @@ SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, boo
   }
   SDL_Surface* surface = nullptr;
   if (const std::string* svg = SvgText(resourcePath)) {
-    surface = RasteriseSvg(*svg, w, h);
+    if (SDL_Texture* kept = FromPictureCache(*svg, w, h)) return KeepTexture(key, kept, w, h);
+    surface = Finished(RasteriseSvg(*svg, w, h), *svg);
   } else {
     for (const char* ext : {".png", ".jpg", ".bmp"}) {
       const std::filesystem::path file = root_ / (resourcePath + ext);
@@ -360,6 +414,11 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
     RasterSize(path, w, h);
     PictureKey key{path, w, h};
     if (pictures_.count(key) || !wanted.insert(key).second) return;
+    // Kept from an earlier run at this size: read here, straight into its texture.
+    if (SDL_Texture* kept = FromPictureCache(*svg, w, h)) {
+      KeepTexture(key, kept, w, h);
+      return;
+    }
     jobs.push_back({std::move(key), svg});
   };
   want(kBackdrop, std::max(1, outputW / BackdropShrink()), std::max(1, outputH / BackdropShrink()), false);
@@ -380,7 +439,8 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-      jobs[i].surface = RasteriseSvg(*jobs[i].svg, std::get<1>(jobs[i].key), std::get<2>(jobs[i].key));
+      jobs[i].surface =
+          Finished(RasteriseSvg(*jobs[i].svg, std::get<1>(jobs[i].key), std::get<2>(jobs[i].key)), *jobs[i].svg);
   };
   std::vector<std::thread> threads;
   for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);

@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/draw/picture_cache.hpp"
 #include "platform/layout.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -50,6 +51,8 @@ class Painter {
   // Lets go of every texture (and font size) that none of the last `keepDraws` scenes drawn used; 1 keeps only
   // what the last one showed. Returns how many went.
   size_t Evict(uint64_t keepDraws);
+  // Keeps rasterised pictures in `folder` between runs and reads them from there (PictureCache); empty: none.
+  void UsePictureCache(std::filesystem::path folder);
   // How many threads rasterise a frame's missing pictures (1: this one alone); 0 restores the default.
   void SetRasterWorkers(unsigned workers);
   // What the kept textures hold, in bytes (4 a pixel), and how many there are.
@@ -81,6 +84,11 @@ class Painter {
   // Takes the surface: a texture of it, opaque pictures without alpha.
   SDL_Texture* Keep(const PictureKey& key, SDL_Surface* surface);
   SDL_Texture* MakeTexture(SDL_Surface* surface);
+  SDL_Texture* KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h);
+  // The picture rasterised from `svg` at w x h as an earlier run kept it, or null.
+  SDL_Texture* FromPictureCache(const std::string& svg, int w, int h);
+  // A fresh raster in the format its texture will have, kept for later runs; any thread.
+  SDL_Surface* Finished(SDL_Surface* raster, const std::string& svg) const;
   static void SetBlend(SDL_Texture* t, Uint8 alpha);
   // A rounded tile of `tint` rasterised at w x h with corners of `radius`.
   SDL_Texture* Swatch(Color tint, int w, int h, int radius);
@@ -95,7 +103,8 @@ class Painter {
   bool software_ = false;                         // SDL's software renderer: textures are plain memory
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;  // what opaque pictures are kept in
   float density_ = 1;                             // window pixels to a layout pixel, of the last scene drawn
-  uint64_t draws_ = 0;                            // scenes drawn so far
+  PictureCache cache_{{}};
+  uint64_t draws_ = 0;  // scenes drawn so far
   unsigned rasterWorkers_ = 0;
   std::map<PictureKey, Cached> pictures_;
   std::map<std::string, std::string> svgTexts_;  // each picture's file, read once; empty: none

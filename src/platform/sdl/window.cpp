@@ -298,6 +298,8 @@ void Window::Run(Host& host, DriverOptions driverOptions) {
   if (!ok()) return;
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
   painter_->SetRasterWorkers(options_.rasterWorkers);
+  // A start at a size seen before reads its pictures instead of rasterising them.
+  painter_->UsePictureCache(Draw::PictureCache::DefaultFolder());
   audio_ = std::make_unique<AudioDevice>(host.mixer(), options_.audioBufferFrames, options_.audioRest,
                                          options_.renderObserver, options_.renderObserverContext);
   ads_.Attach(host.modals());

@@ -134,8 +134,9 @@ class WindowIdleTest : public ::testing::Test {
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    // The window keeps its settings where the user's would be: here, a folder of the test's own.
+    // The window keeps its settings and pictures where the user's would be: here, folders of the test's own.
     setenv("XDG_CONFIG_HOME", (std::string(TUNELET_TEST_WORK) + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (std::string(TUNELET_TEST_WORK) + "/cache").c_str(), 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     // No session bus: one would be autolaunched for this fresh X server.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);

@@ -193,8 +193,9 @@ class WindowInputTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    // The window keeps its settings where the user's would be: here, a folder of the test's own.
+    // The window keeps its settings and pictures where the user's would be: here, folders of the test's own.
     setenv("XDG_CONFIG_HOME", (std::string(TUNELET_TEST_WORK) + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (std::string(TUNELET_TEST_WORK) + "/cache").c_str(), 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   }
 

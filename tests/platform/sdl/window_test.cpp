@@ -91,6 +91,8 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
     setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    // Its pictures are kept in a folder of the test's own, not the user's.
+    setenv("XDG_CACHE_HOME", (std::string(TUNELET_TEST_WORK) + "/cache").c_str(), 1);
     // No session bus: D-Bus would otherwise be autolaunched for this fresh X server, and libdbus keeps
     // allocations past SDL_Quit that the leak checker reports.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);

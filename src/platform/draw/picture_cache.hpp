@@ -1,0 +1,47 @@
+// Rasterised pictures kept on disk between runs, one file per picture and pixel size, so a start at a size seen
+// before reads its pictures instead of rasterising them. A file is named by a hash of the picture's SVG text (and
+// of the rasteriser's version) and the size: changed art or a new size simply finds nothing. A file that is short,
+// foreign or of an unknown shape is ignored and written anew. The folder is kept to a bound, oldest used first.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace Quillmark::Platform::Draw {
+
+class PictureCache {
+ public:
+  // Where the window keeps them: $XDG_CACHE_HOME/tunelet/pictures, else ~/.cache/tunelet/pictures; empty when
+  // there is no home.
+  static std::filesystem::path DefaultFolder();
+  // Most bytes the folder holds after a write: a few whole screens of pictures at 4K.
+  static constexpr uint64_t kMaxBytes = 160ull << 20;
+
+  // Keeps nothing when `folder` is empty.
+  explicit PictureCache(std::filesystem::path folder, uint64_t maxBytes = kMaxBytes);
+
+  // Where the pixels go: given the format they were kept in, the first byte and the row pitch to fill w x h
+  // pixels of 4 bytes at; null to refuse.
+  using Into = std::function<void*(uint32_t format, int& pitch)>;
+  // Reads the picture rasterised from `svg` at w x h into what `into` gives; false when none is kept (or the
+  // file is unusable).
+  bool Read(const std::string& svg, int w, int h, const Into& into) const;
+  // Keeps w x h pixels of 4 bytes in `format`, rows `pitch` bytes apart. Safe from any thread: each file is
+  // written whole under another name and then renamed into place.
+  void Write(const std::string& svg, int w, int h, uint32_t format, const void* pixels, int pitch) const;
+
+  bool on() const { return !folder_.empty(); }
+  // The file a picture at w x h is kept in.
+  std::filesystem::path FileFor(const std::string& svg, int w, int h) const;
+
+ private:
+  // Removes the files used longest ago until the folder holds at most maxBytes_.
+  void Prune() const;
+
+  std::filesystem::path folder_;
+  uint64_t maxBytes_;
+};
+
+}  // namespace Quillmark::Platform::Draw

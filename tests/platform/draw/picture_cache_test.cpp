@@ -1,0 +1,181 @@
+// Rasterised pictures kept on disk between runs: what is kept reads back whole, changed art or a damaged file
+// finds nothing, the folder stays within its bound, and a painter's second run shows the same pixels as its first
+// while reading them instead of rasterising.
+#include "platform/draw/picture_cache.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/draw/painter.hpp"
+#include "platform/headless/headless_host.hpp"
+#include "platform/layout.hpp"
+#include "scene/tunelet_scene.hpp"
+
+namespace Quillmark::Platform::Draw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureCacheTest : public ::testing::Test {
+ protected:
+  fs::path folder = fs::path(TUNELET_TEST_WORK) / ("pictures-" + std::to_string(::getpid()) + "-" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override { fs::remove_all(folder); }
+  void TearDown() override { fs::remove_all(folder); }
+};
+
+std::vector<uint32_t> Pattern(int w, int h, uint32_t seed) {
+  std::vector<uint32_t> p(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint32_t>(i) * 2654435761u ^ seed;
+  return p;
+}
+
+// Reads into a buffer of `pitch` bytes a row; the format it was kept in comes back in `format`.
+bool ReadBack(const PictureCache& cache, const std::string& svg, int w, int h, int pitch,
+              std::vector<uint32_t>& out, uint32_t& format) {
+  std::vector<char> buffer(static_cast<size_t>(pitch) * static_cast<size_t>(h));
+  const bool ok = cache.Read(svg, w, h, [&](uint32_t f, int& p) -> void* {
+    format = f;
+    p = pitch;
+    return buffer.data();
+  });
+  out.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (int y = 0; ok && y < h; ++y)
+    std::memcpy(&out[static_cast<size_t>(y) * static_cast<size_t>(w)],
+                buffer.data() + static_cast<size_t>(y) * pitch, size_t{4} * static_cast<size_t>(w));
+  return ok;
+}
+
+// Kept pixels come back whole into rows packed or padded, and only for the same text at the same size.
+TEST_F(PictureCacheTest, WhatIsKeptReadsBackForTheSameArtAndSizeOnly) {
+  const PictureCache cache(folder);
+  const std::string svg = "<svg width='10' height='5'/>";
+  const std::vector<uint32_t> pixels = Pattern(37, 11, 7);
+  cache.Write(svg, 37, 11, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 37 * 4);
+  for (const int pitch : {37 * 4, 37 * 4 + 12}) {
+    SCOPED_TRACE(pitch);
+    std::vector<uint32_t> back;
+    uint32_t format = 0;
+    ASSERT_TRUE(ReadBack(cache, svg, 37, 11, pitch, back, format));
+    EXPECT_EQ(format, uint32_t{SDL_PIXELFORMAT_ARGB8888});
+    EXPECT_EQ(back, pixels);
+  }
+  std::vector<uint32_t> back;
+  uint32_t format = 0;
+  EXPECT_FALSE(ReadBack(cache, svg + " ", 37, 11, 37 * 4, back, format)) << "changed art";
+  EXPECT_FALSE(ReadBack(cache, svg, 38, 11, 38 * 4, back, format)) << "another size";
+  EXPECT_FALSE(ReadBack(PictureCache({}), svg, 37, 11, 37 * 4, back, format)) << "no folder";
+  EXPECT_TRUE(fs::is_empty(folder) == false);
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().extension(), ".px") << "a half-written file left behind";
+}
+
+// A file cut short, grown, or of another kind is not read (and a later write puts the picture back).
+TEST_F(PictureCacheTest, ADamagedFileFindsNothing) {
+  const PictureCache cache(folder);
+  const std::string svg = "<svg/>";
+  const std::vector<uint32_t> pixels = Pattern(16, 16, 3);
+  const fs::path file = cache.FileFor(svg, 16, 16);
+  const auto damaged = [&](const char* what, auto&& damage) {
+    SCOPED_TRACE(what);
+    cache.Write(svg, 16, 16, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 16 * 4);
+    damage();
+    std::vector<uint32_t> back;
+    uint32_t format = 0;
+    EXPECT_FALSE(ReadBack(cache, svg, 16, 16, 16 * 4, back, format));
+  };
+  damaged("cut short", [&] { fs::resize_file(file, fs::file_size(file) - 1); });
+  damaged("grown", [&] { fs::resize_file(file, fs::file_size(file) + 4); });
+  damaged("another kind", [&] {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.write("PNG!", 4);
+  });
+  cache.Write(svg, 16, 16, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 16 * 4);
+  std::vector<uint32_t> back;
+  uint32_t format = 0;
+  EXPECT_TRUE(ReadBack(cache, svg, 16, 16, 16 * 4, back, format));
+}
+
+// Past its bound the folder lets go of the pictures used longest ago; one just read stays.
+TEST_F(PictureCacheTest, TheFolderKeepsToItsBoundOldestUseFirst) {
+  const size_t one = 64 * 64 * 4 + 20;
+  const PictureCache cache(folder, 3 * one);
+  const std::vector<uint32_t> pixels = Pattern(64, 64, 1);
+  for (int i = 0; i < 3; ++i) {
+    cache.Write("<svg id='" + std::to_string(i) + "'/>", 64, 64, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 256);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // file times apart
+  }
+  std::vector<uint32_t> back;
+  uint32_t format = 0;
+  ASSERT_TRUE(ReadBack(cache, "<svg id='0'/>", 64, 64, 256, back, format));  // now the latest used
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  cache.Write("<svg id='3'/>", 64, 64, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 256);
+  const auto kept = [&](int i) {
+    return fs::exists(cache.FileFor("<svg id='" + std::to_string(i) + "'/>", 64, 64));
+  };
+  EXPECT_TRUE(kept(0));
+  EXPECT_FALSE(kept(1));
+  EXPECT_TRUE(kept(2));
+  EXPECT_TRUE(kept(3));
+}
+
+// The scene drawn by a painter that finds its pictures kept is the scene drawn by one that rasterised them; and
+// what it shows is what was kept (a kept backdrop painted over is drawn painted over).
+TEST_F(PictureCacheTest, APainterShowsWhatItKeptThePixelsOfItsFirstRun) {
+  constexpr int kW = 640, kH = 400;
+  HeadlessHost headless{TUNELET_TEST_ASSETS, 1, 1.0 / 60};
+  Tunelet::BuildScene(headless.host());
+  headless.StepFrame();
+  const auto draw = [&](bool keep) {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
+        SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888), &SDL_FreeSurface};
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
+    {
+      Painter painter(renderer, TUNELET_TEST_ASSETS);
+      if (keep) painter.UsePictureCache(folder);
+      painter.DrawScene(headless.host().scene(), LayoutTransform::Fit(kW, kH));
+      SDL_RenderFlush(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    const auto* p = static_cast<const uint32_t*>(surface->pixels);
+    return std::vector<uint32_t>(p, p + kW * kH);
+  };
+  const std::vector<uint32_t> plain = draw(false), first = draw(true), second = draw(true);
+  EXPECT_EQ(first, plain);
+  EXPECT_EQ(second, plain);
+  ASSERT_FALSE(fs::is_empty(folder));
+
+  std::string backdrop;
+  {
+    std::ifstream in(fs::path(TUNELET_TEST_ASSETS) / "sprites/spBackdrop.svg", std::ios::binary);
+    backdrop.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const fs::path file = PictureCache(folder).FileFor(backdrop, kW / 2, kH / 2);
+  ASSERT_TRUE(fs::exists(file));
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(20);  // past the header: every pixel of the backdrop green
+    const uint32_t green = 0xff00ff00;
+    for (int i = 0; i < kW / 2 * kH / 2; ++i) f.write(reinterpret_cast<const char*>(&green), 4);
+  }
+  const auto green = [](const std::vector<uint32_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xffffff) == 0x00ff00; });
+  };
+  EXPECT_EQ(green(plain), 0);
+  EXPECT_GT(green(draw(true)), 1000) << "where the backdrop shows, it is the kept one";
+}
+
+}  // namespace
+}  // namespace Quillmark::Platform::Draw
