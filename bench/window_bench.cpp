@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -584,37 +585,54 @@ void LatencyAndRest(const char* driver) {
 const char* const kSizes[] = {"1280x800", "3840x2160"};
 const char* const kRenderers[] = {"software", "accelerated"};
 
+// Where the app children keep their rasterised pictures: a folder of the bench's own, never the user's.
+std::filesystem::path gPictures;
+
+// Children started from now on keep their pictures under `folder` (XDG_CACHE_HOME).
+void KeepPicturesIn(const std::filesystem::path& folder) { setenv("XDG_CACHE_HOME", folder.c_str(), 1); }
+
 void StartUp() {
   constexpr int kStarts = 9;
   std::printf(
       "\ncold start, process start -> present, median of %d, against the bare program with the same size and "
-      "renderer\n",
+      "renderer;\nwarm: the pictures were kept by a run before at that size; first run: none kept\n",
       kStarts);
-  std::printf("  %-10s %-34s | %9s %9s %9s | %7s %7s | %s\n", "size", "renderer", "blank ms", "scene ms", "bare ms",
+  std::printf("  %-10s %-40s | %9s %9s %9s | %7s %7s | %s\n", "size", "renderer", "blank ms", "scene ms", "bare ms",
               "blank x", "scene x", "goal (scene x bare)");
   struct Case {
     const char* renderer;
     const char* workers;  // threads rasterising the first frame's pictures; 0: the app's own choice
+    bool warm;
     const char* name;
   };
-  const Case cases[] = {{"software", "0", "software"},
-                        {"software", "1", "software, rasterised on one thread"},
-                        {"accelerated", "0", "accelerated"}};
+  const Case cases[] = {{"software", "0", true, "software, warm"},
+                        {"software", "0", false, "software, first run"},
+                        {"software", "1", false, "software, first run, one thread rasterising"},
+                        {"accelerated", "0", true, "accelerated, warm"}};
   for (const char* size : kSizes)
     for (const Case& c : cases) {
       const char* renderer = c.renderer;
+      const std::filesystem::path warm = gPictures / (std::string("warm-") + size + "-" + renderer);
+      if (c.warm) {
+        KeepPicturesIn(warm);
+        RunChild({"start-app", size, renderer, "close", c.workers});  // keeps them; not counted
+      }
       std::vector<double> app, bare, scene;
       for (int i = 0; i < kStarts; ++i) {
+        const std::filesystem::path none = gPictures / "first-run";
+        KeepPicturesIn(c.warm ? warm : none);
         const Output a = RunChild({"start-app", size, renderer, "close", c.workers});
+        if (!c.warm) std::filesystem::remove_all(none);
         app.push_back(Field(a.text, "first") - a.startedMs);
         scene.push_back(Field(a.text, "scene") - a.startedMs);
         const Output b = RunChild(BareCase("start", size, renderer));
         bare.push_back(Field(b.text, "first") - b.startedMs);
       }
       const double b = Percentile(bare, 0.5), a = Percentile(app, 0.5), sc = Percentile(scene, 0.5);
-      std::printf("  %-10s %-34s | %9.1f %9.1f %9.1f | %7.2f %7.2f | <= 1.25 %s\n", size, c.name, a, sc, b, a / b,
+      std::printf("  %-10s %-40s | %9.1f %9.1f %9.1f | %7.2f %7.2f | <= 1.25 %s\n", size, c.name, a, sc, b, a / b,
                   sc / b, sc / b <= 1.25 ? "ok" : "MISSED");
     }
+  KeepPicturesIn(gPictures / "kept");
 }
 
 void DrawCosts() {
@@ -689,6 +707,10 @@ int main(int argc, char** argv) {
     }
   }
   UseDisk();
+  // The draw and memory cases find their pictures kept, as a run after the first does.
+  char folder[] = "/tmp/tunelet-bench-pictures-XXXXXX";
+  if (mkdtemp(folder)) gPictures = folder;
+  KeepPicturesIn(gPictures / "kept");
   std::printf("tunelet window bench, under %s, sound to SDL's disk driver unless said\n", where);
 
   if (wants("idle")) {
@@ -763,6 +785,10 @@ int main(int argc, char** argv) {
   if (wants("draw")) DrawCosts();
   if (wants("memory")) Memory();
 
+  if (!gPictures.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(gPictures, ec);
+  }
   if (xvfb > 0) {
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
