@@ -7,7 +7,7 @@
 //            in the middle of play and for the first note after 10 s of quiet, per way of resting the device
 //   rest     idle CPU of each way of resting the device (Freestyle, a note faded)
 //   start    process start -> first presented frame and -> first frame showing the whole scene, median of runs,
-//            at 1280 x 800 and 3840 x 2160, with each renderer
+//            at 1280 x 800 and 3840 x 2160, with each renderer, with the pictures kept by a run before and without
 //   draw     what a frame costs to draw and present in the window: the first scene, a key press, and a key press
 //            after a rest let go of what was not shown, per size and renderer
 //   memory   resident set after every one of the 16 instruments and every key was played and the window rested,
