@@ -28,6 +28,7 @@ void InstrumentNotes::OnCreate() { musicnote.assign(kKeyCount, nullptr); }
 
 void InstrumentNotes::Load(LoadOp load) {
   const std::string_view prefix = PrefixOf(load);
+  current_ = load;
   musicnote.assign(kKeyCount, nullptr);
   auto& store = GetHost().resources();
   for (int slot = 0; slot < kKeyCount; ++slot) {

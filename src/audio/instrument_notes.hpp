@@ -48,8 +48,16 @@ class InstrumentNotes : public Platform::Component {
   // The prefix of the bank `load` fills, or empty when it is none of the sixteen.
   static std::string_view PrefixOf(LoadOp load);
 
+  // The prefix of the bank last loaded (empty before the first load), and that load again: where the clips come
+  // after the first frame (the page), the bank chosen before its clips came is filled once they have.
+  std::string_view CurrentPrefix() const { return PrefixOf(current_); }
+  void Reload() {
+    if (current_) Load(current_);
+  }
+
  private:
   void Load(LoadOp load);
+  LoadOp current_ = nullptr;
 };
 
 }  // namespace Quillmark::Tunelet::Audio

@@ -39,6 +39,12 @@ void ResourceStore::Report(const std::filesystem::path& file, const std::string&
   std::fprintf(stderr, "tunelet: %s: %s\n", file.string().c_str(), reason.c_str());
 }
 
+bool ResourceStore::Awaited(const std::string& path) const {
+  for (const std::string& folder : awaited_)
+    if (path.starts_with(folder)) return true;
+  return false;
+}
+
 std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string& path) {
   if (auto it = clips_.find(path); it != clips_.end())
     if (auto alive = it->second.lock()) return alive;
@@ -68,6 +74,7 @@ std::shared_ptr<const AudioClip> ResourceStore::LoadAudioClip(const std::string&
     clips_[path] = loaded;
     return loaded;
   }
+  if (Awaited(path)) return nullptr;
   // A picture where a sound was asked for is simply not a sound: typed loads give none.
   return fail(base, FindWith(base, kPictureExtensions).empty() ? "no sound file here" : "");
 }

@@ -43,17 +43,26 @@ class ResourceStore {
   void RegisterTemplate(const std::string& path, TemplateRef t) { templates_[path] = std::move(t); }
   TemplateRef LoadTemplate(const std::string& path) const;
 
+  // Sounds under `folder` (a resource path prefix such as "Audio/Instruments/") are still on their way, as on a
+  // page that fetches them after its first frame: until ArrivedAll, a sound there with no file is no trouble,
+  // gets no line and is not remembered, so the next load finds it once it has come. A file that is there and
+  // cannot be used is reported as ever.
+  void ExpectLater(std::string folder) { awaited_.insert(std::move(folder)); }
+  void ArrivedAll(const std::string& folder) { awaited_.erase(folder); }
+
   // Clips currently alive (held by a bank, a voice or a caller).
   size_t LiveClipCount() const;
 
  private:
   void Report(const std::filesystem::path& file, const std::string& reason);
+  bool Awaited(const std::string& path) const;
 
   std::filesystem::path root_;
   std::map<std::string, std::weak_ptr<const AudioClip>> clips_;
   std::map<std::string, std::string> failures_;  // resource path -> why it gave no clip ("" when nothing to say)
   std::map<std::string, TemplateRef> templates_;
   std::set<std::string> reported_;
+  std::set<std::string> awaited_;
 };
 
 }  // namespace Quillmark::Platform

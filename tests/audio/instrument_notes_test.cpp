@@ -68,6 +68,35 @@ TEST_F(BankTest, ALoadReplacesTheWholeBankAndFreesTheOldClips) {
   EXPECT_EQ(host().resources().LiveClipCount(), 8u + 3u);
 }
 
+// Clips that come after the bank was chosen (the page fetches them after its first frame): the bank chosen
+// before they came is filled by Reload, and no other.
+TEST_F(BankTest, AReloadFillsTheChosenBankOnceItsClipsHaveCome) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("tunelet-late-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "Audio/Instruments");
+  Platform::HeadlessHost headless(root, 1, kFrame);
+  headless.host().resources().ExpectLater("Audio/Instruments/");
+  auto& bank = headless.host().scene().CreateObject("bank").AddComponent<Audio::InstrumentNotes>();
+  EXPECT_EQ(bank.CurrentPrefix(), "");
+  bank.Reload();  // nothing chosen yet: nothing to fill
+  bank.LoadPiano();
+  bank.LoadCello();
+  EXPECT_EQ(bank.CurrentPrefix(), "cello");
+  EXPECT_TRUE(std::all_of(bank.musicnote.begin(), bank.musicnote.end(), [](const auto& c) { return !c; }));
+  for (const auto* prefix : {"piano", "cello"})
+    for (const auto& note : kKeyCases) {
+      const std::string name = std::string(prefix) + std::string(note.sampleSuffix) + ".wav";
+      std::filesystem::copy_file(std::filesystem::path(TUNELET_TEST_ASSETS) / "Audio/Instruments" / name,
+                                 root / "Audio/Instruments" / name);
+    }
+  bank.Reload();
+  for (int slot = 0; slot < 8; ++slot) {
+    ASSERT_NE(bank.musicnote[slot], nullptr) << slot;
+    EXPECT_EQ(bank.musicnote[slot]->name, "Audio/Instruments/cello" + std::string(kKeyCases[slot].sampleSuffix));
+  }
+  std::filesystem::remove_all(root);
+}
+
 // A bank over hand-made assets: what the store does with files that are not usable sounds.
 class BadSamples : public ::testing::Test {
  protected:

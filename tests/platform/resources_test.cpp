@@ -134,6 +134,34 @@ TEST_F(StoreTest, AFailedPathIsRememberedUntilTheAssetsChange) {
   EXPECT_NE(store.LoadAudioClip("Audio/bad"), nullptr) << "the assets changed: tried again";
 }
 
+// A page draws before its sounds have come: a key tapped early plays nothing, says nothing, and plays once the
+// file is there; a broken file among the late ones is still reported, and once all have come a gap is a gap.
+TEST_F(StoreTest, SoundsStillOnTheirWayAreNotFailures) {
+  std::filesystem::create_directories(root / "Audio/late");
+  store.ExpectLater("Audio/late/");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(store.LoadAudioClip("Audio/late/note"), nullptr);
+  EXPECT_EQ(store.LoadAudioClip("Audio/late/note"), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "not there yet is no trouble";
+  std::filesystem::copy_file(root / "Audio/note.wav", root / "Audio/late/note.wav");
+  EXPECT_NE(store.LoadAudioClip("Audio/late/note"), nullptr) << "the early miss was not remembered";
+
+  const std::filesystem::path broken = root / "Audio/late/broken.wav";
+  WriteFile(broken, "not a sound");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(store.LoadAudioClip("Audio/late/broken"), nullptr);
+  EXPECT_EQ(store.LoadAudioClip("Audio/missing"), nullptr) << "only the awaited folder waits";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tunelet: " + broken.string() + ": not a WAV file\n" +
+                                                          "tunelet: " + (root / "Audio/missing").string() +
+                                                          ": no sound file here\n");
+
+  store.ArrivedAll("Audio/late/");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(store.LoadAudioClip("Audio/late/gone"), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tunelet: " + (root / "Audio/late/gone").string() + ": no sound file here\n");
+}
+
 TEST_F(StoreTest, TemplatesAreFoundByPath) {
   auto t = std::make_shared<Template>("thing", nullptr);
   store.RegisterTemplate("templates/Thing", t);
