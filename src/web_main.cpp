@@ -1,13 +1,17 @@
 // The tunelet page's program: the one scene on the web backend, turned by the browser's animation frames, with
-// the hooks the page calls: a turn at once after an input, the worklet's blocks, the start of sound, and the
-// automation dump (the same JSON the headless program writes).
+// the hooks the page calls: a turn at once after an input, the worklet's blocks, the start of sound, the sample
+// banks as they come (the page fetches them after the first frame, so that frame waits for none of them), the
+// automation dump (the same JSON the headless program writes), and the frame bench's entries (bench/web).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "audio/instrument_notes.hpp"
 #include "cli/dump.hpp"
 #include "platform/web/web_window.hpp"
 #include "scene/tunelet_scene.hpp"
@@ -21,7 +25,15 @@ struct Page {
   std::unique_ptr<Platform::Host> host;
   Tunelet::SceneRefs refs;
   std::string dump;
+  // The banks whose clips have not come yet; until all have, the store takes a missing clip as one on its way.
+  std::set<std::string> pendingBanks;
+  std::string nextBank;
+  // The frame bench: its voices, and whether it turns the driver itself (the animation frames then do not).
+  std::vector<Platform::Mixer::VoiceId> benchVoices;
+  bool benchTurns = false;
 };
+
+constexpr const char* kInstrumentsFolder = "Audio/Instruments/";
 
 Page* page = nullptr;
 
@@ -38,7 +50,7 @@ EM_JS(void, PageReady, (), {
 // clang-format on
 
 EM_BOOL OnAnimationFrame(double, void*) {
-  page->window->Turn();
+  if (!page->benchTurns) page->window->Turn();
   return EM_TRUE;
 }
 
@@ -58,6 +70,68 @@ EMSCRIPTEN_KEEPALIVE const float* tunelet_web_render(int frames) {
 
 EMSCRIPTEN_KEEPALIVE void tunelet_web_sound_started() {
   if (page) page->window->SoundStarted();
+}
+
+// The bank the page should fetch next: the chosen instrument's while it is still missing, so a child hears the
+// instrument on the screen first, then the others in the table's order; "" once every bank has come.
+EMSCRIPTEN_KEEPALIVE const char* tunelet_web_next_bank() {
+  if (!page || page->pendingBanks.empty()) return "";
+  if (auto* notes = page->refs.instrumentNotes.get())
+    if (page->pendingBanks.contains(std::string(notes->CurrentPrefix())))
+      return (page->nextBank = notes->CurrentPrefix()).c_str();
+  for (const auto& bank : Tunelet::Audio::InstrumentNotes::kBanks)
+    if (page->pendingBanks.contains(std::string(bank.prefix))) return (page->nextBank = bank.prefix).c_str();
+  return "";
+}
+
+// The page has written the clips of `bank` under the assets: a bank chosen before they came is filled now, and
+// from then on a tap on it sounds. Returns how many banks are still to come.
+EMSCRIPTEN_KEEPALIVE int tunelet_web_bank_arrived(const char* bank) {
+  if (!page || !bank) return 0;
+  page->pendingBanks.erase(bank);
+  if (page->pendingBanks.empty()) page->host->resources().ArrivedAll(kInstrumentsFolder);
+  if (auto* notes = page->refs.instrumentNotes.get())
+    if (notes->CurrentPrefix() == bank) notes->Reload();
+  return static_cast<int>(page->pendingBanks.size());
+}
+
+// The frame bench: `count` voices looping the chosen bank's clips, as many fingers on every key would; returns
+// how many sound (none while the bank has not come).
+EMSCRIPTEN_KEEPALIVE int tunelet_web_bench_voices(int count) {
+  if (!page || !page->host) return 0;
+  auto* notes = page->refs.instrumentNotes.get();
+  if (!notes) return 0;
+  std::vector<std::shared_ptr<const Platform::AudioClip>> clips;
+  for (const auto& clip : notes->musicnote)
+    if (clip) clips.push_back(clip);
+  for (int i = 0; i < count && !clips.empty(); ++i)
+    if (auto id = page->host->mixer().Play(clips[static_cast<size_t>(i) % clips.size()], 0.05f, true))
+      page->benchVoices.push_back(id);
+  return page->host->mixer().PlayingCount();
+}
+
+// One whole frame as the page runs it with the bench's voices: a driver turn that runs a frame (input, update,
+// mix bookkeeping, and a full redraw, forced so a frame with nothing new still draws) and the mix of `frames`
+// samples the worklet would ask for. Milliseconds on the page's clock, or -1 when the turn ran no frame (the
+// caller waits past the frame interval between calls). From the first call the animation frames stop turning.
+EMSCRIPTEN_KEEPALIVE double tunelet_web_bench_frame(int frames) {
+  if (!page || !page->window->driver()) return -1;
+  page->benchTurns = true;
+  const int64_t before = page->window->driver()->framesRun();
+  const double start = emscripten_get_now();
+  page->window->ForceRedraw();
+  page->window->Turn();
+  page->window->Render(frames);
+  const double took = emscripten_get_now() - start;
+  return page->window->driver()->framesRun() > before ? took : -1;
+}
+
+// The bench is over: its voices stop and the animation frames turn the driver again.
+EMSCRIPTEN_KEEPALIVE void tunelet_web_bench_end() {
+  if (!page || !page->host) return;
+  for (auto id : page->benchVoices) page->host->mixer().Stop(id);
+  page->benchVoices.clear();
+  page->benchTurns = false;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tunelet_web_dump() {
@@ -81,6 +155,9 @@ int main() {
   if (!page->window->ok()) return 2;
   page->host = std::make_unique<Platform::Host>(page->window->services(), "/assets",
                                                 static_cast<uint64_t>(emscripten_get_now() * 1000));
+  // The instruments' clips come after the first frame (page.js fetches them, the chosen bank first).
+  page->host->resources().ExpectLater(kInstrumentsFolder);
+  for (const auto& bank : Tunelet::Audio::InstrumentNotes::kBanks) page->pendingBanks.emplace(bank.prefix);
   page->refs = Tunelet::BuildScene(*page->host);
   page->window->Start(*page->host);
   page->window->Turn();  // the first frame, drawn before the page hears of it

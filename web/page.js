@@ -1,5 +1,6 @@
 // The page around the program: sound (an audio worklet asking the program for each block, started by the first
-// touch), the offline cache, the automation hook, and what a touch screen must not do to the play surface.
+// touch), the instruments' sample banks (fetched after the first frame), the offline cache, the automation hook,
+// and what a touch screen must not do to the play surface.
 "use strict";
 
 (function () {
@@ -78,6 +79,78 @@
     },
   };
 
+  // The sample banks, fetched once the first frame is up so it waits for none of them: one at a time, each time
+  // the one the program asks for (the instrument on the screen while it has not come, then the others), each
+  // unpacked into the WAV files it holds (tools/web-samples packs them) under the program's assets. Until its bank
+  // has come, a key plays nothing. ?holdsamples waits for tunelet.fetchSamples() (the browser test's early taps).
+  const banks = {
+    folder: "/assets/Audio/Instruments/",
+    arrived: {}, // bank -> performance time it could sound
+    done: false,
+    failures: 0,
+    started: false,
+
+    unpack(bytes) {
+      const files = [];
+      let at = 0;
+      while (at < bytes.length) {
+        const end = bytes.indexOf(10, at);
+        if (end < 0) throw new Error("a sample bank is cut short");
+        const name = new TextDecoder().decode(bytes.subarray(at, end));
+        if (!/^[a-z0-9]+\.wav$/.test(name)) throw new Error("a sample bank names a file badly: " + name);
+        at = end + 1;
+        const view = new DataView(bytes.buffer, bytes.byteOffset + at);
+        const n = view.getUint32(40, true) / 2;
+        if (at + 44 + 2 * n > bytes.length) throw new Error("a sample bank is cut short in " + name);
+        const wav = new Uint8Array(44 + 2 * n);
+        wav.set(bytes.subarray(at, at + 44));
+        const low = bytes.subarray(at + 44, at + 44 + n), high = bytes.subarray(at + 44 + n, at + 44 + 2 * n);
+        const out = new DataView(wav.buffer);
+        let sample = 0;
+        for (let i = 0; i < n; ++i) {
+          sample = (sample + (low[i] | (high[i] << 8))) & 0xffff;
+          out.setUint16(44 + 2 * i, sample, true);
+        }
+        files.push([name, wav]);
+        at += 44 + 2 * n;
+      }
+      return files;
+    },
+
+    async fetchAll() {
+      if (this.started) return;
+      this.started = true;
+      let path = "";
+      for (const part of this.folder.split("/").filter((p) => p)) {
+        path += "/" + part;
+        try { FS.mkdir(path); } catch (e) { /* already there */ }
+      }
+      for (;;) {
+        const bank = Module.UTF8ToString(Module._tunelet_web_next_bank());
+        if (!bank) break;
+        try {
+          const response = await fetch("samples/" + bank + ".bank");
+          if (!response.ok) throw new Error(response.status + " " + response.statusText);
+          const files = this.unpack(new Uint8Array(await response.arrayBuffer()));
+          for (const [name, wav] of files) FS.writeFile(this.folder + name, wav);
+          const name = Module._malloc(bank.length + 1);
+          Module.HEAPU8.set(new TextEncoder().encode(bank + "\0"), name);
+          Module._tunelet_web_bank_arrived(name);
+          Module._free(name);
+          this.arrived[bank] = performance.now();
+        } catch (e) {
+          // Offline without the cache, or the server gone: the keys stay silent, the page keeps working; a few
+          // tries later it gives up until the next visit.
+          console.warn("tunelet: the " + bank + " samples did not come: " + e.message);
+          if (++this.failures > 3) return;
+          await new Promise((r) => setTimeout(r, 1000));
+        }
+      }
+      this.done = true;
+      marks.samplesDone = performance.now();
+    },
+  };
+
   function onPress(e) {
     sound.start();
     if (sound.context) sound.touches.push([e.timeStamp, sound.context.currentTime]);
@@ -104,6 +177,7 @@
     onTuneletReady() {
       marks.firstFrame = performance.now();
       document.getElementById("loading").remove();
+      if (!params.has("holdsamples")) setTimeout(() => banks.fetchAll(), 0);
     },
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
@@ -114,7 +188,10 @@
     dump: () => JSON.parse(Module.UTF8ToString(Module._tunelet_web_dump())),
     marks: marks,
     sound: sound,
+    banks: banks,
     ready: () => marks.firstFrame !== undefined,
+    samplesReady: () => banks.done,
+    fetchSamples: () => banks.fetchAll(),
   };
 
   if ("serviceWorker" in navigator && !params.has("nosw"))

@@ -1,20 +1,26 @@
 """Serves a built page on the loopback address: Python's own static server, with the MIME types a page needs
-(wasm must be application/wasm to compile as it streams in) and only the page's files, not the build folders."""
+(wasm must be application/wasm to compile as it streams in) and only the page's files, not the build folders.
+--isolated adds the headers that make the page cross-origin isolated (bench/web/measure.js uses it)."""
 import http.server
+import re
 import sys
 from functools import partial
 
 PAGE_FILES = {"/", "/index.html", "/page.js", "/sound-worklet.js", "/tunelet.js", "/tunelet.wasm", "/tunelet.data",
               "/manifest.webmanifest", "/tunelet.svg", "/sw.js", "/bare.html", "/bare.js", "/bare.wasm"}
 
+SAMPLE_BANK = re.compile(r"/samples/[a-z0-9]+\.bank")
+
 
 class PageHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream",
-                      ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml"}
+                      ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml",
+                      ".bank": "application/octet-stream"}
 
     def do_GET(self):
-        if self.path.split("?", 1)[0] not in PAGE_FILES:
+        path = self.path.split("?", 1)[0]
+        if path not in PAGE_FILES and not SAMPLE_BANK.fullmatch(path):
             self.send_error(404)
             return
         super().do_GET()
@@ -22,6 +28,11 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # Always asked again, so a new build is seen; the service worker keeps the offline copy.
         self.send_header("Cache-Control", "no-cache")
+        if "--isolated" in sys.argv:
+            # Cross-origin isolation, for the measurements only: the page's clock then ticks in microseconds, not
+            # in the tenths of a millisecond it is coarsened to otherwise.
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()
 
     def log_message(self, *args):

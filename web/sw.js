@@ -2,8 +2,9 @@
 // page is answered from that cache first. The cache's name carries the build's stamp (scripts/web writes it), so
 // a new build replaces the old files whole.
 const CACHE = "tunelet-@BUILD@";
+// The sample banks too (scripts/web lists them): the page fetches them after its first frame, from here offline.
 const FILES = ["./", "index.html", "page.js", "sound-worklet.js", "tunelet.js", "tunelet.wasm", "tunelet.data",
-  "manifest.webmanifest", "tunelet.svg"];
+  "manifest.webmanifest", "tunelet.svg", @BANKS@];
 
 self.addEventListener("install", (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));

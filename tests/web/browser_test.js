@@ -112,7 +112,7 @@ async function run(client, base, getServer, stopServer) {
       (last && last.screen.interstitial ? " under the full-screen ad" : ""));
   };
   const object = (d, name) => d.objects.find((o) => o.name === name);
-  let dpr = 1, touchId = 0;
+  let dpr = 1, touchId = 0, d;
   const centre = (d, name) => {
     const o = object(d, name);
     if (!o) throw new Error(`no object ${name}`);
@@ -140,21 +140,51 @@ async function run(client, base, getServer, stopServer) {
     await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
     await sleep(40);
   };
-  const load = async (query) => {
+  // Loaded: the first frame is drawn and every sample bank has come (the page fetches them after that frame);
+  // from then on nothing more may be asked of the network.
+  const load = async (query, what = "tunelet.ready() && tunelet.samplesReady()") => {
     loaded = false;
     await Page.navigate({ url: base + "index.html" + query });
     await Page.loadEventFired();
     const end = Date.now() + 20000;
-    while (Date.now() < end && !(await evaluate("!!(window.tunelet && tunelet.ready())"))) await sleep(50);
+    while (Date.now() < end && !(await evaluate(`!!(window.tunelet && ${what})`))) await sleep(50);
     loaded = true;
   };
 
-  // The page: its own title, its program drawn, keys laid out on the whole window.
   await Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 5 });
+
+  // A tap before the instrument's clips have come: the key still shows pressed and lets go, nothing sounds and
+  // nothing breaks; once the bank has come, the same key sounds.
+  {
+    await load("?nosw&holdsamples", "tunelet.ready()");
+    d = await dump();
+    const at = centre(d, "noteC1");
+    await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: ++touchId }] });
+    d = await until("C pressed early", (x) => object(x, "noteC1").sprite === "spNoteC1down").catch((e) => e);
+    check("a key tapped before its clips have come shows pressed", !(d instanceof Error), d.message);
+    check("and sounds nothing", !(d instanceof Error) && !d.voices.some((v) => v.playing),
+      JSON.stringify(d.voices));
+    await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    d = await until("C released early", (x) => object(x, "noteC1").sprite === "spNoteC1").catch((e) => e);
+    check("and lets go, stuck on nothing", !(d instanceof Error), d.message);
+    loaded = false;  // the banks are this load's own requests, only held back
+    await evaluate("tunelet.fetchSamples()");
+    loaded = true;
+    const arrived = await evaluate("Object.keys(tunelet.banks.arrived)");
+    check("the instrument on the screen comes first, every bank after it",
+      arrived[0] === "piano" && arrived.length === 16, JSON.stringify(arrived));
+    await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: ++touchId }] });
+    d = await until("C sounds once come", (x) => x.voices.some((v) => v.playing && /pianoc$/.test(v.clip)))
+      .catch((e) => e);
+    check("once its bank has come the key sounds", !(d instanceof Error), d.message);
+    await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+  }
+
+  // The page: its own title, its program drawn, keys laid out on the whole window.
   await load("?nosw");
   check("the page loads and draws its first frame", await evaluate("tunelet.ready()"), errors.join("; "));
   check("the page's title is Tunelet", (await evaluate("document.title")) === "Tunelet");
-  let d = await dump();
+  d = await dump();
   check("the dump comes through the page's hook", d.gameMode === "Freestyle" && d.objects.length > 50);
 
   // Tap C: the key shows pressed and the C voice sounds, and the worklet plays it.
@@ -173,6 +203,7 @@ async function run(client, base, getServer, stopServer) {
       "tunelet.sound.context.state, first: tunelet.sound.firstSounds.length})");
     check("the first touch starts sound in the audio worklet", sound.kind === "worklet" && sound.state === "running",
       JSON.stringify(sound));
+    // The clip came at 24 kHz and was brought to the mix rate by the loader: it must still be heard.
     check("the worklet plays a non-zero sample for the note", sound.first >= 1, JSON.stringify(sound));
     await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
     d = await until("C released", (x) => object(x, "noteC1").sprite === "spNoteC1").catch((e) => e);
@@ -282,7 +313,8 @@ async function run(client, base, getServer, stopServer) {
     check("the service worker takes the page", controlled);
     await stopServer();
     await load("");
-    check("the page loads offline after its first visit", await evaluate("tunelet.ready()"), errors.join("; "));
+    check("the page and its sample banks load offline after its first visit",
+      await evaluate("tunelet.ready() && tunelet.samplesReady()"), errors.join("; "));
   }
   check("no error was thrown on the page", errors.length === 0, errors.join("; "));
 }

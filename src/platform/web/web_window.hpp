@@ -58,6 +58,8 @@ class WebWindow final : public Backend {
   // Makes the painter and the driver for `host`; Turn then runs it, one animation frame at a time.
   void Start(Host& host);
   void Turn();
+  // The next frame draws the whole screen even if nothing in it changed (the frame bench's honest frame).
+  void ForceRedraw() { dirty_ = true; }
 
   // The worklet's side: `frames` of mix (at most kMaxRenderFrames), interleaved stereo, valid until the next call.
   const float* Render(int frames);
