@@ -170,6 +170,7 @@
     canvas: document.getElementById("canvas"),
     tuneletSound: sound,
     preRun: [function () {
+      marks.programStart = performance.now();  // the program and its first-frame data are in
       // The privacy region from the browser's language, as the desktop takes it from the locale.
       const lang = (navigator.language || "").replace("-", "_");
       if (/^[a-z]{2,3}_[A-Z]{2}$/.test(lang)) ENV.LANG = lang + ".UTF-8";

@@ -1,10 +1,13 @@
 """Serves a built page on the loopback address: Python's own static server, with the MIME types a page needs
 (wasm must be application/wasm to compile as it streams in) and only the page's files, not the build folders.
---isolated adds the headers that make the page cross-origin isolated (bench/web/measure.js uses it)."""
+A page asked for with ?isolated gets the headers that make it cross-origin isolated (bench/web/measure.js's frame
+bench: its clock then ticks in microseconds, not in the tenths of a millisecond it is coarsened to otherwise);
+only there, because an isolated page loads in a process of its own, which the load timings must not pay for."""
 import http.server
 import re
 import sys
 from functools import partial
+from urllib.parse import parse_qs, urlsplit
 
 PAGE_FILES = {"/", "/index.html", "/page.js", "/sound-worklet.js", "/tunelet.js", "/tunelet.wasm", "/tunelet.data",
               "/manifest.webmanifest", "/tunelet.svg", "/sw.js", "/bare.html", "/bare.js", "/bare.wasm"}
@@ -28,9 +31,7 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # Always asked again, so a new build is seen; the service worker keeps the offline copy.
         self.send_header("Cache-Control", "no-cache")
-        if "--isolated" in sys.argv:
-            # Cross-origin isolation, for the measurements only: the page's clock then ticks in microseconds, not
-            # in the tenths of a millisecond it is coarsened to otherwise.
+        if "isolated" in parse_qs(urlsplit(self.path).query, keep_blank_values=True):
             self.send_header("Cross-Origin-Opener-Policy", "same-origin")
             self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()

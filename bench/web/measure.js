@@ -1,8 +1,11 @@
 #!/usr/bin/env node
 // The page's figures, printed: load to first frame (cold and warm, against the bare SDL canvas page built the
-// same way, in the same chromium run), the download size of the whole page (raw and gzip -9), touch to the first
-// non-zero sample the audio worklet plays (the page's own timestamps on the audio clock), and the frame time with
-// 64 voices sounding (a driver turn, and the mix of one frame's samples, timed on the page).
+// same way, in the same chromium run) and to every sample bank come, the download size of the whole page (raw and
+// gzip -9), touch to the first non-zero sample the audio worklet plays (the page's own timestamps on the audio
+// clock), and the frame time with 64 voices sounding (the page's bench entries start 64 looping voices, then time
+// whole frames: a driver turn that runs a frame and redraws the screen, and the mix of one frame's samples),
+// against the same page with one voice (a frame is due only while something sounds). The frame bench's page is
+// served cross-origin isolated, so its clock ticks in microseconds.
 //
 //   node bench/web/measure.js [WEB_DIR]      (scripts/web builds WEB_DIR, default build-web/)
 "use strict";
@@ -35,15 +38,22 @@ function startAndWaitFor(cmd, args, pattern, stream) {
 function sizes() {
   const files = ["index.html", "page.js", "sound-worklet.js", "sw.js", "manifest.webmanifest", "tunelet.svg",
     "tunelet.js", "tunelet.wasm", "tunelet.data"];
-  let raw = 0, gz = 0;
+  const banks = fs.readdirSync(path.join(webDir, "samples")).filter((f) => f.endsWith(".bank"));
+  let raw = 0, gz = 0, bankRaw = 0, bankGz = 0;
   const each = [];
-  for (const f of files) {
+  for (const f of [...files, ...banks.map((b) => "samples/" + b)]) {
     const data = fs.readFileSync(path.join(webDir, f));
     const z = zlib.gzipSync(data, { level: 9 }).length;
     raw += data.length;
     gz += z;
-    each.push(`${f} ${(data.length / 1e6).toFixed(2)}/${(z / 1e6).toFixed(2)}`);
+    if (f.startsWith("samples/")) {
+      bankRaw += data.length;
+      bankGz += z;
+    } else {
+      each.push(`${f} ${(data.length / 1e6).toFixed(2)}/${(z / 1e6).toFixed(2)}`);
+    }
   }
+  each.push(`${banks.length} sample banks ${(bankRaw / 1e6).toFixed(2)}/${(bankGz / 1e6).toFixed(2)}`);
   return { raw, gz, each };
 }
 
@@ -79,6 +89,8 @@ async function main() {
 
     // Load to first frame: cold (nothing cached) and warm (the browser's cache), each page five times, in turn.
     const runs = { tunelet: { cold: [], warm: [] }, bare: { cold: [], warm: [] } };
+    const starts = { cold: [], warm: [] };  // of the program: the first frame less this is its own start's work
+    const programStart = () => evaluate("tunelet.marks.firstFrame - tunelet.marks.programStart");
     const pages = { tunelet: [base + "index.html?nosw", "window.tunelet && tunelet.marks.firstFrame"],
       bare: [base + "bare.html", "window.bareFirstFrame"] };
     for (let i = 0; i < 5; ++i) {
@@ -86,16 +98,29 @@ async function main() {
         await Network.clearBrowserCache();
         await Network.setCacheDisabled({ cacheDisabled: true });
         runs[name].cold.push(await firstFrame(...pages[name]));
+        if (name === "tunelet") starts.cold.push(await programStart());
         await Network.setCacheDisabled({ cacheDisabled: false });
         await firstFrame(...pages[name]);  // fills the cache
         runs[name].warm.push(await firstFrame(...pages[name]));
+        if (name === "tunelet") starts.warm.push(await programStart());
       }
+    }
+    const banksIn = [];
+    for (let i = 0; i < 5; ++i) {
+      await firstFrame(pages.tunelet[0], "window.tunelet && tunelet.marks.samplesDone");
+      banksIn.push(await evaluate("[tunelet.marks.firstFrame, tunelet.banks.arrived.piano, " +
+        "tunelet.marks.samplesDone]"));
     }
     for (const kind of ["cold", "warm"]) {
       const t = median(runs.tunelet[kind]), b = median(runs.bare[kind]);
       console.log(`load to first frame, ${kind}: tunelet ${t.toFixed(0)} ms, bare SDL page ${b.toFixed(0)} ms, ` +
-        `ratio ${(t / b).toFixed(2)} (goal at most 1.25; median of 5)`);
+        `ratio ${(t / b).toFixed(2)} (goal at most 1.25; median of 5); of it the program's start to its first ` +
+        `frame ${median(starts[kind]).toFixed(0)} ms`);
     }
+
+    console.log(`after the first frame (warm, median of 5): the piano's bank sounds at ` +
+      `${median(banksIn.map((b) => b[1])).toFixed(0)} ms, every bank at ${median(banksIn.map((b) => b[2])).toFixed(0)} ` +
+      `ms (first frame ${median(banksIn.map((b) => b[0])).toFixed(0)} ms)`);
 
     const s = sizes();
     console.log(`download size: ${(s.raw / 1e6).toFixed(2)} MB raw, ${(s.gz / 1e6).toFixed(2)} MB gzip -9 ` +
@@ -103,7 +128,7 @@ async function main() {
     console.log(`  MB raw/gzip: ${s.each.join(", ")}`);
 
     // Touch to the first non-zero sample: taps on C after sound has started, each after the last has faded.
-    await firstFrame(base + "index.html?nosw&noads", "window.tunelet && tunelet.marks.firstFrame");
+    await firstFrame(base + "index.html?nosw&noads", "window.tunelet && tunelet.marks.samplesDone");
     const centreOf = async (name) => {
       const d = await evaluate("tunelet.dump()");
       const o = d.objects.find((x) => x.name === name);
@@ -135,27 +160,34 @@ async function main() {
       `${Math.max(...latencies).toFixed(1)} ms over ${latencies.length} taps (goal at most one quantum ` +
       `${quantum.toFixed(1)} ms + the buffer ${buffer} frames = ${(quantum + buffer / 48).toFixed(1)} ms)`);
 
-    // Frame time with 64 voices: eight fingers on every key, eight times over, then frames timed on the page.
-    const keys = [];
-    for (const n of ["noteC1", "noteD", "noteE", "noteF", "noteG", "noteA", "noteB", "noteC2"]) keys.push(await centreOf(n));
-    for (let round = 0; round < 12; ++round) {
-      for (const k of keys) await tap(k, 5);
-    }
-    const frame = await evaluate(`(() => {
-      const voices = tunelet.dump().voices.filter((v) => v.playing).length;
-      // The page's clock is coarse (0.1 ms without cross-origin isolation): many turns are timed together.
-      const n = 200;
-      let t0 = performance.now();
-      for (let i = 0; i < n; ++i) Module._tunelet_web_turn();
-      const turn = (performance.now() - t0) / n;
-      t0 = performance.now();
-      for (let i = 0; i < n; ++i) Module._tunelet_web_render(800);
-      const mix = (performance.now() - t0) / n;
-      return { voices, turn, mix, worst: turn };
+    // Frame time with 64 voices: the page's bench entries loop 64 voices of the piano's bank, then time whole
+    // frames, each after the frame interval has passed so that every turn really runs a frame; the same with one.
+    await firstFrame(base + "index.html?nosw&noads&isolated", "window.tunelet && tunelet.marks.samplesDone");
+    await tap(c);  // sound on, as a child's first touch turns it on
+    const frames = async (voices) => evaluate(`(async () => {
+      const sounding = Module._tunelet_web_bench_voices(${voices});
+      const times = [];
+      let skipped = 0;
+      for (let i = 0; i < 300; ++i) {
+        await new Promise((r) => setTimeout(r, 6));
+        const t = Module._tunelet_web_bench_frame(800);
+        if (t < 0) ++skipped; else times.push(t);
+      }
+      const after = Module._tunelet_web_bench_voices(0);
+      Module._tunelet_web_bench_end();
+      times.sort((a, b) => a - b);
+      return { sounding, after, skipped, n: times.length, median: times[times.length >> 1],
+        p95: times[Math.floor(times.length * 0.95)], max: times[times.length - 1],
+        isolated: self.crossOriginIsolated };
     })()`);
-    console.log(`frame time with ${frame.voices} voices sounding: a driver turn ${frame.turn.toFixed(3)} ms ` +
-      `(mean of 200), one frame's mix (800 samples) ${frame.mix.toFixed(3)} ms, together ` +
-      `${(frame.turn + frame.mix).toFixed(3)} ms (goal at most 4 ms)`);
+    await sleep(1500);  // the tap has faded
+    const one = await frames(1);
+    const busy = await frames(64);
+    for (const [label, f] of [["with one voice", one], ["with 64 voices", busy]])
+      console.log(`frame time ${label} (${f.sounding} voices sounding at the start, ${f.after} at the end): median ` +
+        `${f.median.toFixed(3)} ms, 95th ${f.p95.toFixed(3)} ms, max ${f.max.toFixed(3)} ms over ${f.n} frames ` +
+        `(a turn with a full redraw + 800 samples mixed; ${f.skipped} turns ran no frame; clock ` +
+        `${f.isolated ? "isolated" : "coarse"}; goal at most 4 ms)`);
   } finally {
     await client.close().catch(() => {});
     browser.child.kill();
