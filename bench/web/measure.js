@@ -77,6 +77,10 @@ async function main() {
       return r.result.value;
     };
     const firstFrame = async (url, mark) => {
+      // From a blank page each time: the time of a load counts from the navigation's start, which includes
+      // unloading the page before it, and a toy page with its samples in memory takes longer to go than a bare one.
+      await Page.navigate({ url: "about:blank" });
+      await sleep(100);
       await Page.navigate({ url });
       const end = Date.now() + 30000;
       while (Date.now() < end) {
