@@ -90,7 +90,11 @@ async function run(client, base, getServer, stopServer) {
     ? e.exceptionDetails.exception.description : e.exceptionDetails.text));
   let loaded = false;
   const lateRequests = [];
+  // The browser itself reads the manifest and fetches its icon (to offer the install) when it chooses, from the
+  // page's own server: a load is over only once that has happened too (or clearly will not).
+  let iconAsked = false;
   Network.requestWillBeSent((e) => {
+    if (/\/tunelet\.svg$/.test(e.request.url) && e.initiator.type === "other") iconAsked = true;
     if (loaded && !/^(data|blob):/.test(e.request.url)) lateRequests.push(e.request.url);
   });
 
@@ -144,10 +148,12 @@ async function run(client, base, getServer, stopServer) {
   // from then on nothing more may be asked of the network.
   const load = async (query, what = "tunelet.ready() && tunelet.samplesReady()") => {
     loaded = false;
+    iconAsked = false;
     await Page.navigate({ url: base + "index.html" + query });
     await Page.loadEventFired();
     const end = Date.now() + 20000;
     while (Date.now() < end && !(await evaluate(`!!(window.tunelet && ${what})`))) await sleep(50);
+    for (const iconBy = Date.now() + 2000; !iconAsked && Date.now() < iconBy;) await sleep(50);
     loaded = true;
   };
 
