@@ -59,7 +59,9 @@ SurfacePtr WholeTile(Color tint, int w, int h) {
                 w, h, w - 2, h - 2, std::max(2, std::min(w, h) / 6), channel(tint.r), channel(tint.g),
                 channel(tint.b), static_cast<double>(tint.a));
   SDL_RWops* rw = SDL_RWFromConstMem(svg, static_cast<int>(std::char_traits<char>::length(svg)));
-  return {IMG_LoadSizedSVG_RW(rw, w, h), &SDL_FreeSurface};
+  SurfacePtr surface{rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr, &SDL_FreeSurface};
+  if (rw) SDL_RWclose(rw);  // the loader leaves its source open
+  return surface;
 }
 
 // Wide and tall panels, a square, and tiles too small to cut: each drawn in pieces shows the whole tile's pixels
