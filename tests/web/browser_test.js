@@ -240,9 +240,15 @@ async function run(client, base, getServer, stopServer) {
     await Input.dispatchKeyEvent({ type: "keyUp", key: "a", code: "KeyA", windowsVirtualKeyCode: 65 });
   }
 
-  // Instruments: each button chooses its instrument, and C then sounds in it.
-  for (const [button, name, clipName] of [["celloBtn", "Cello", "cello"], ["fluteBtn", "Flute", "flute"],
-    ["banjoBtn", "Banjo", "banjo"], ["xylophoneBtn", "Xylophone", "xylo"], ["pianoBtn", "Piano", "piano"]]) {
+  // Instruments: each of the sixteen buttons chooses its instrument, and C then sounds in it (the piano last, so
+  // the checks after this start from the default).
+  for (const [button, name, clipName] of [
+    ["steeldrumBtn", "SteelDrum", "drum"], ["fluteBtn", "Flute", "flute"],
+    ["electricguitarBtn", "ElectricGuitar", "eguitar"], ["saxophoneBtn", "Saxohpone", "sax"],
+    ["organBtn", "Organ", "organ"], ["guitarBtn", "Guitar", "guitar"], ["clarinetBtn", "Clarinet", "clarinet"],
+    ["tromboneBtn", "Trombone", "trombone"], ["bellBtn", "Bell", "bells"], ["violinBtn", "Violin", "violin"],
+    ["harpBtn", "Harp", "harp"], ["celloBtn", "Cello", "cello"], ["banjoBtn", "Banjo", "banjo"],
+    ["recorderBtn", "Recorder", "recorder"], ["xylophoneBtn", "Xylophone", "xylo"], ["pianoBtn", "Piano", "piano"]]) {
     await touch(button);
     d = await until(`${name} chosen`, (x) => x.instrumentSelected === name).catch((e) => e);
     if (!check(`${button} chooses ${name}`, !(d instanceof Error), d.message)) continue;
