@@ -65,6 +65,12 @@ struct ScreenFrame {
   Rect interstitial;  // the full-screen ad's picture: its own aspect, letterboxed onto the backdrop
   Rect closeButton;   // the full-screen ad's close button, at least 10 mm on a phone or a tablet
 
+  // Whether a point in layout pixels (as input events carry them) lands on the full-screen ad's close button.
+  bool OnCloseButton(Vec2 layoutPoint) const {
+    const Rect r = layout.ToWindow({layoutPoint.x, layoutPoint.y, 0, 0});
+    return closeButton.Contains({r.x, r.y});
+  }
+
   // The full-screen ad's picture is drawn at this aspect (width / height).
   static constexpr float kInterstitialAspect = 1.6f;
 

@@ -10,29 +10,9 @@
 
 #include "platform/draw/painter.hpp"
 #include "platform/draw/screen.hpp"
+#include "platform/sdl/key_name.hpp"
 
 namespace Quillmark::Platform::Sdl {
-
-namespace {
-
-// Letters by where the key lies, not by what the layout prints on it, so the home row plays the keyboard on any
-// layout; other keys by what they mean.
-std::string KeyName(const SDL_Keysym& keysym) {
-  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
-    return std::string(1, static_cast<char>('a' + (keysym.scancode - SDL_SCANCODE_A)));
-  const SDL_Keycode key = keysym.sym;
-  switch (key) {
-    case SDLK_ESCAPE: return "escape";
-    case SDLK_AC_BACK: return "back";
-    case SDLK_SPACE: return "space";
-    default: break;
-  }
-  std::string name = SDL_GetKeyName(key);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
-
-}  // namespace
 
 Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
     : options_(options),
@@ -84,11 +64,7 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
                          255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
-  ads_.closeButtonHit = [this](const InputEvent& e) {
-    const ScreenFrame f = Frame();
-    const Rect r = f.layout.ToWindow({e.position.x, e.position.y, 0, 0});
-    return f.closeButton.Contains({r.x, r.y});
-  };
+  ads_.closeButtonHit = [this](const InputEvent& e) { return Frame().OnCloseButton(e.position); };
 }
 
 Window::~Window() {

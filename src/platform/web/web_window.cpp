@@ -10,25 +10,11 @@
 #include "platform/audio/audio_constants.hpp"
 #include "platform/draw/painter.hpp"
 #include "platform/draw/screen.hpp"
+#include "platform/sdl/key_name.hpp"
 
 namespace Quillmark::Platform::Web {
 
 namespace {
-
-// Letters by where the key lies, as in the window, so the home row plays the keyboard on any layout.
-std::string KeyName(const SDL_Keysym& keysym) {
-  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
-    return std::string(1, static_cast<char>('a' + (keysym.scancode - SDL_SCANCODE_A)));
-  switch (keysym.sym) {
-    case SDLK_ESCAPE: return "escape";
-    case SDLK_AC_BACK: return "back";
-    case SDLK_SPACE: return "space";
-    default: break;
-  }
-  std::string name = SDL_GetKeyName(keysym.sym);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
-}
 
 // clang-format off: the JavaScript inside goes to the compiler as it is written
 EM_JS(int, PageWidth, (), { return window.innerWidth | 0; });
@@ -80,11 +66,7 @@ WebWindow::WebWindow(const WebOptions& options, std::filesystem::path assetsRoot
                          255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
-  ads_.closeButtonHit = [this](const InputEvent& e) {
-    const ScreenFrame f = Frame();
-    const Rect r = f.layout.ToWindow({e.position.x, e.position.y, 0, 0});
-    return f.closeButton.Contains({r.x, r.y});
-  };
+  ads_.closeButtonHit = [this](const InputEvent& e) { return Frame().OnCloseButton(e.position); };
 }
 
 WebWindow::~WebWindow() {
@@ -209,7 +191,7 @@ void WebWindow::Handle(const SDL_Event& e, Host& host) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) break;
-      Queue(host, e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, mouseAt_, 0, KeyName(e.key.keysym));
+      Queue(host, e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, mouseAt_, 0, Sdl::KeyName(e.key.keysym));
       break;
     default: break;
   }
