@@ -3,14 +3,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "platform/draw/painter.hpp"
 #include "platform/draw/screen.hpp"
-#include "platform/sdl/key_name.hpp"
 
 namespace Quillmark::Platform::Sdl {
 
@@ -101,12 +99,7 @@ void Window::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touc
   host.QueueEvent(std::move(e));
 }
 
-void Window::LiftEverything(Host& host) {
-  // Fingers still down are forgotten here too: their later events belong to no touch.
-  fingers_.clear();
-  mouseHeld_ = false;
-  Queue(host, InputEvent::Kind::LiftAll, mouseAt_);
-}
+void Window::LiftEverything(Host& host) { input_.LiftAll(Emitter(host)); }
 
 void Window::Handle(const SDL_Event& e, Host& host) {
   using Kind = InputEvent::Kind;
@@ -121,72 +114,41 @@ void Window::Handle(const SDL_Event& e, Host& host) {
           dirty_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; break;
-        case SDL_WINDOWEVENT_CLOSE: Queue(host, Kind::CloseRequest, mouseAt_); break;
-        // The mouse leaving takes only its own button: fingers and held keys still play.
-        case SDL_WINDOWEVENT_LEAVE:
-          if (mouseHeld_) Queue(host, Kind::MouseUp, mouseAt_);
-          mouseHeld_ = false;
-          break;
+        case SDL_WINDOWEVENT_CLOSE: Queue(host, Kind::CloseRequest, input_.mouseAt()); break;
+        case SDL_WINDOWEVENT_LEAVE: input_.MouseLeft(Emitter(host)); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED: LiftEverything(host); break;
         default: break;
       }
       break;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      mouseAt_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
-      Queue(host, Kind::MouseMove, mouseAt_);
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      mouseAt_ = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      if (down == mouseHeld_) break;
-      mouseHeld_ = down;
-      Queue(host, down ? Kind::MouseDown : Kind::MouseUp, mouseAt_);
-      break;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      const Vec2 at{e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)};
-      const std::pair<SDL_TouchID, SDL_FingerID> finger{e.tfinger.touchId, e.tfinger.fingerId};
-      auto it = fingers_.find(finger);
-      if (e.type == SDL_FINGERDOWN) {
-        if (it == fingers_.end()) it = fingers_.emplace(finger, nextFinger_++).first;
-        Queue(host, Kind::TouchBegin, at, it->second);
-      } else if (it != fingers_.end()) {
-        Queue(host, e.type == SDL_FINGERUP ? Kind::TouchEnd : Kind::TouchMove, at, it->second);
-        if (e.type == SDL_FINGERUP) fingers_.erase(it);
-      }
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
+    case SDL_KEYDOWN: {
       if (e.key.repeat) break;
-      const SDL_Keycode code = e.key.keysym.sym;
-      const bool down = e.type == SDL_KEYDOWN;
       // The window's own keys; everything else is the app's, through the frame's input phase.
-      if (down && code == SDLK_F11) {
+      const SDL_Keycode code = e.key.keysym.sym;
+      if (code == SDLK_F11) {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         break;
       }
-      if (down && code == SDLK_F12 && !options_.snapshotFile.empty()) {
+      if (code == SDLK_F12 && !options_.snapshotFile.empty()) {
         snapshotWanted_ = true;
         dirty_ = true;
         break;
       }
-      Queue(host, down ? Kind::KeyDown : Kind::KeyUp, mouseAt_, 0, KeyName(e.key.keysym));
+      Translate(e, host);
       break;
     }
     case SDL_AUDIODEVICEREMOVED:
       if (!e.adevice.iscapture && audio_) audio_->OnDeviceRemoved(e.adevice.which);
       break;
-    default: break;
+    default: Translate(e, host); break;
   }
+}
+
+void Window::Translate(const SDL_Event& e, Host& host) {
+  const auto pixels = [](int x, int y) { return Vec2{static_cast<float>(x), static_cast<float>(y)}; };
+  input_.Translate(e, {static_cast<float>(width_), static_cast<float>(height_)}, pixels, Emitter(host));
 }
 
 void Window::EvictIdle() {

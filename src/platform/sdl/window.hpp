@@ -23,6 +23,7 @@
 #include "platform/layout.hpp"
 #include "platform/sdl/audio_device.hpp"
 #include "platform/sdl/desktop_services.hpp"
+#include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/window_options.hpp"
 #include "platform/settings_file.hpp"
 
@@ -72,6 +73,13 @@ class Window final : public Backend {
  private:
   void Handle(const SDL_Event& e, Host& host);
   void Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId = 0, std::string key = {});
+  // What the shared input's events go through: Queue, for `host`.
+  auto Emitter(Host& host) {
+    return [this, &host](InputEvent::Kind kind, Vec2 at, int touchId, std::string key) {
+      Queue(host, kind, at, touchId, std::move(key));
+    };
+  }
+  void Translate(const SDL_Event& e, Host& host);
   void LiftEverything(Host& host);
   void Draw(Host& host);
   void WriteSnapshot();
@@ -104,11 +112,7 @@ class Window final : public Backend {
   std::atomic<int64_t> lastDrawNs_{0};
   double evictAt_ = kNoDeadline;
   int width_ = 0, height_ = 0;
-  bool mouseHeld_ = false;
-  Vec2 mouseAt_{};
-  // Finger ids are numbered per touch device, so two devices (a screen and a pad) can both report finger 0.
-  std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
-  int nextFinger_ = 1;
+  PointerInput input_;
 };
 
 }  // namespace Quillmark::Platform::Sdl

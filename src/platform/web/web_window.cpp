@@ -3,14 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <utility>
 
 #include "platform/audio/audio_constants.hpp"
 #include "platform/draw/painter.hpp"
 #include "platform/draw/screen.hpp"
-#include "platform/sdl/key_name.hpp"
 
 namespace Quillmark::Platform::Web {
 
@@ -128,14 +126,9 @@ void WebWindow::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int t
   host.QueueEvent(std::move(e));
 }
 
-void WebWindow::LiftEverything(Host& host) {
-  fingers_.clear();
-  mouseHeld_ = false;
-  Queue(host, InputEvent::Kind::LiftAll, mouseAt_);
-}
+void WebWindow::LiftEverything(Host& host) { input_.LiftAll(Emitter(host)); }
 
 void WebWindow::Handle(const SDL_Event& e, Host& host) {
-  using Kind = InputEvent::Kind;
   switch (e.type) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -147,10 +140,7 @@ void WebWindow::Handle(const SDL_Event& e, Host& host) {
           dirty_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED: dirty_ = true; break;
-        case SDL_WINDOWEVENT_LEAVE:
-          if (mouseHeld_) Queue(host, Kind::MouseUp, mouseAt_);
-          mouseHeld_ = false;
-          break;
+        case SDL_WINDOWEVENT_LEAVE: input_.MouseLeft(Emitter(host)); break;
         // Another tab, the app switcher, the screen going off: nothing may be left held.
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -158,42 +148,11 @@ void WebWindow::Handle(const SDL_Event& e, Host& host) {
         default: break;
       }
       break;
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      mouseAt_ = MousePoint(e.motion.x, e.motion.y);
-      Queue(host, Kind::MouseMove, mouseAt_);
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      mouseAt_ = MousePoint(e.button.x, e.button.y);
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      if (down == mouseHeld_) break;
-      mouseHeld_ = down;
-      Queue(host, down ? Kind::MouseDown : Kind::MouseUp, mouseAt_);
+    default: {
+      const auto cssToCanvas = [this](int x, int y) { return MousePoint(x, y); };
+      input_.Translate(e, {static_cast<float>(width_), static_cast<float>(height_)}, cssToCanvas, Emitter(host));
       break;
     }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      const Vec2 at{e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)};
-      const std::pair<SDL_TouchID, SDL_FingerID> finger{e.tfinger.touchId, e.tfinger.fingerId};
-      auto it = fingers_.find(finger);
-      if (e.type == SDL_FINGERDOWN) {
-        if (it == fingers_.end()) it = fingers_.emplace(finger, nextFinger_++).first;
-        Queue(host, Kind::TouchBegin, at, it->second);
-      } else if (it != fingers_.end()) {
-        Queue(host, e.type == SDL_FINGERUP ? Kind::TouchEnd : Kind::TouchMove, at, it->second);
-        if (e.type == SDL_FINGERUP) fingers_.erase(it);
-      }
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      if (e.key.repeat) break;
-      Queue(host, e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, mouseAt_, 0, Sdl::KeyName(e.key.keysym));
-      break;
-    default: break;
   }
 }
 

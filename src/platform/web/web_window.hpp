@@ -29,6 +29,7 @@
 #include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
+#include "platform/sdl/sdl_input.hpp"
 #include "platform/web/web_services.hpp"
 
 namespace Quillmark::Platform::Draw {
@@ -86,6 +87,12 @@ class WebWindow final : public Backend {
  private:
   void Handle(const SDL_Event& e, Host& host);
   void Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId = 0, std::string key = {});
+  // What the shared input's events go through: Queue, for `host`.
+  auto Emitter(Host& host) {
+    return [this, &host](InputEvent::Kind kind, Vec2 at, int touchId, std::string key) {
+      Queue(host, kind, at, touchId, std::move(key));
+    };
+  }
   void LiftEverything(Host& host);
   Vec2 MousePoint(int x, int y) const;
 
@@ -108,10 +115,7 @@ class WebWindow final : public Backend {
   bool dirty_ = true;
   uint64_t shown_ = 0;
   int width_ = 0, height_ = 0;
-  bool mouseHeld_ = false;
-  Vec2 mouseAt_{};
-  std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
-  int nextFinger_ = 1;
+  Sdl::PointerInput input_;
   bool soundLive_ = false;
   bool audioResting_ = false;
   double owedFrames_ = 0;
