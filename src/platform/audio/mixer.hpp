@@ -1,4 +1,5 @@
-// The host's mixer: sums every playing voice into kMixRate interleaved stereo float, ending in a soft limiter.
+// The host's mixer: sums every playing voice into kMixRate interleaved stereo float, ending in a soft limiter. The
+// summing itself is the render side's (mix_renderer.hpp); this is the control side and the ring between them.
 //
 // Two sides. The control side (Play, SetVolume, Stop, IsPlaying, Collect, PlayingCount) belongs to one thread, the
 // game's. The render side (Render) belongs to one other thread, or the same one. They share only a lock-free
@@ -24,6 +25,7 @@
 
 #include "platform/audio/audio_constants.hpp"
 #include "platform/audio/clip.hpp"
+#include "platform/audio/mix_renderer.hpp"
 
 namespace Quillmark::Platform {
 
@@ -52,6 +54,14 @@ class Mixer {
   // --- render side ---
   // Writes `frames` interleaved stereo frames. Any block size from 1 frame up; 1..8192 is the host's range.
   void Render(float* interleavedStereo, int frames);
+
+  // --- a render side elsewhere (the page's audio worklet runs a MixRenderer of its own) ---
+  // The next command for it, with the clip a Play needs (empty when a steal has already replaced that voice);
+  // false when none waits. Taking commands is Render's job otherwise: a mixer is rendered one way or the other.
+  bool TakeCommand(MixCommand& command, std::shared_ptr<const AudioClip>* clip);
+  // What that render side reported (MixReports): the control side then treats it as its own render's word.
+  void HeardFinished(int slot, uint32_t gen);
+  void HeardRetired(uint64_t seq);
 
  private:
   struct Impl;
