@@ -59,7 +59,7 @@ namespace {
 
 using namespace Quillmark;
 using Clock = std::chrono::steady_clock;
-using Platform::Sdl::AudioRest;
+using Platform::AudioRest;
 using namespace std::chrono_literals;
 using tunelet_bench::CpuSeconds;
 using tunelet_bench::Field;
@@ -109,7 +109,11 @@ void PushClose() {
 }
 
 AudioRest RestNamed(const std::string& name) {
-  return name == "pause" ? AudioRest::Pause : name == "close" ? AudioRest::Close : AudioRest::KeepOpen;
+  return name == "pause"   ? AudioRest::Pause
+         : name == "close" ? AudioRest::Close
+         : name == "quiet" ? AudioRest::Quiet
+         : name == "auto"  ? AudioRest::Auto
+                           : AudioRest::Keep;
 }
 
 // ---- the scripted player ----
@@ -417,8 +421,7 @@ int App(const std::vector<std::string>& args) {
   options.audioRest = sized ? AudioRest::Close : RestNamed(arg(3, "keep"));
   // Played with no ads: the full-screen one would take the taps meant for the instruments.
   options.ads = mode != "memory-app" && mode != "draw-app";
-  options.renderObserver = &Observe;
-  options.renderObserverContext = &probe;
+  options.renderObserver = {&Observe, &probe};
   std::atomic<bool> sceneShown{false};
   std::atomic<int64_t> framesAtShown{-1};
   std::atomic<double> firstSceneDraw{0};

@@ -41,9 +41,6 @@ Page* page = nullptr;
 EM_JS(int, PageWantsAds, (), { return new URLSearchParams(window.location.search).has("noads") ? 0 : 1; });
 // clang-format on
 // clang-format off
-EM_JS(int, PageAudioBuffer, (), { return (Module.tuneletSound && Module.tuneletSound.bufferFrames) || 1024; });
-// clang-format on
-// clang-format off
 EM_JS(void, PageReady, (), {
   if (Module.onTuneletReady) Module.onTuneletReady();
 });
@@ -63,13 +60,21 @@ EMSCRIPTEN_KEEPALIVE void tunelet_web_turn() {
   if (page) page->window->Turn();
 }
 
+// The script processor's block, where the browser has no audio worklet.
 EMSCRIPTEN_KEEPALIVE const float* tunelet_web_render(int frames) {
   static float silence[2 * Platform::Web::WebWindow::kMaxRenderFrames] = {};
   return page ? page->window->Render(frames) : silence;
 }
 
-EMSCRIPTEN_KEEPALIVE void tunelet_web_sound_started() {
-  if (page) page->window->SoundStarted();
+// The page's sound has started: 1 in the audio worklet, 0 in the script processor.
+EMSCRIPTEN_KEEPALIVE void tunelet_web_sound_started(int worklet) {
+  if (page) page->window->SoundStarted(worklet != 0);
+}
+
+// What the worklet finished: `pairs` of slot and generation at `finished` (the page's copy in this memory), and
+// the latest retired steal (negative: none new).
+EMSCRIPTEN_KEEPALIVE void tunelet_web_sound_rendered(const uint32_t* finished, int pairs, double retired) {
+  if (page) page->window->SoundRendered(finished, pairs, retired);
 }
 
 // The bank the page should fetch next: the chosen instrument's while it is still missing, so a child hears the
@@ -111,9 +116,10 @@ EMSCRIPTEN_KEEPALIVE int tunelet_web_bench_voices(int count) {
 }
 
 // One whole frame as the page runs it with the bench's voices: a driver turn that runs a frame (input, update,
-// mix bookkeeping, and a full redraw, forced so a frame with nothing new still draws) and the mix of `frames`
-// samples the worklet would ask for. Milliseconds on the page's clock, or -1 when the turn ran no frame (the
-// caller waits past the frame interval between calls). From the first call the animation frames stop turning.
+// the commands handed to the worklet, and a full redraw, forced so a frame with nothing new still draws); the mix
+// itself is the worklet's, on the audio thread, and `frames` is mixed here only where the page fell back to the
+// script processor. Milliseconds on the page's clock, or -1 when the turn ran no frame (the caller waits past the
+// frame interval between calls). From the first call the animation frames stop turning.
 EMSCRIPTEN_KEEPALIVE double tunelet_web_bench_frame(int frames) {
   if (!page || !page->window->driver()) return -1;
   page->benchTurns = true;
@@ -149,7 +155,6 @@ EMSCRIPTEN_KEEPALIVE const char* tunelet_web_dump() {
 int main() {
   Platform::Web::WebOptions options;
   options.ads = PageWantsAds() != 0;
-  options.audioBufferFrames = PageAudioBuffer();
   page = new Page;  // lives as long as the page
   page->window = std::make_unique<Platform::Web::WebWindow>(options, "/assets");
   if (!page->window->ok()) return 2;

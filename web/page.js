@@ -1,71 +1,129 @@
-// The page around the program: sound (an audio worklet asking the program for each block, started by the first
-// touch), the instruments' sample banks (fetched after the first frame), the offline cache, the automation hook,
+// The page around the program: sound (an audio worklet rendering the mix with the mixer's own code, started by the
+// first touch), the instruments' sample banks (fetched after the first frame), the offline cache, the automation hook,
 // and what a touch screen must not do to the play surface.
 "use strict";
 
 (function () {
   const params = new URLSearchParams(window.location.search);
-  // Frames the worklet keeps queued: enough to ride over a busy animation frame; ?buffer=N changes it.
-  const bufferFrames = Math.min(8192, Math.max(128, parseInt(params.get("buffer") || "1024", 10) || 1024));
   const marks = { pageStart: performance.timeOrigin };
 
+  // The mixer's render side for the worklet (mixer.wasm), fetched and compiled while the page loads, so the first
+  // touch does not wait for it.
+  const mixerModule = (WebAssembly.compileStreaming
+    ? WebAssembly.compileStreaming(fetch("mixer.wasm"))
+    : fetch("mixer.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
+    .catch((e) => { console.warn("tunelet: the mixer module did not load (" + e.message + ")"); return null; });
+
   const sound = {
-    bufferFrames: bufferFrames,
     context: null,
     node: null,
-    kind: "none", // "worklet", "script" (no worklet in this browser), or "none" (not started)
+    kind: "none", // "worklet", "script" (no worklet in this browser, or it would not start), or "none"
     touches: [], // [performance time, audio context time] of each press, for the latency figure
+    lifts: [], // performance times of the touches' ends and the mouse buttons' releases
     firstSounds: [], // audio context times the worklet first played a non-zero sample after silence
+    quanta: 0, // render quanta the worklet has played
+    underruns: 0, // of those, the ones that came up short while sound was due
     resting: false,
+    queued: [], // messages for the worklet before it is there
 
-    // Called from a user gesture: the browser lets sound start only then. The gesture's note is already queued
-    // by the program, and is the first thing the worklet asks for.
-    start() {
-      if (this.context) {
-        if (this.context.state === "suspended" && !this.resting) this.context.resume();
-        return;
-      }
+    // Made as soon as the program runs, suspended: the browser lets it start only at a user's activation (see
+    // the listeners below), and then it plays what was pressed meanwhile, the first touch's note included.
+    create() {
+      if (this.context) return;
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       this.context = new Context({ sampleRate: 48000, latencyHint: "interactive" });
       if (this.context.audioWorklet && window.AudioWorkletNode) {
-        this.context.audioWorklet.addModule("sound-worklet.js").then(() => {
-          this.node = new AudioWorkletNode(this.context, "tunelet-sound", {
-            numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-            processorOptions: { bufferFrames: bufferFrames },
+        Promise.all([this.context.audioWorklet.addModule("sound-worklet.js"), mixerModule])
+          .then(([, module]) => {
+            if (!module) throw new Error("no mixer module");
+            let node;
+            try {
+              node = new AudioWorkletNode(this.context, "tunelet-sound", { numberOfInputs: 0, numberOfOutputs: 1,
+                outputChannelCount: [2], processorOptions: { module: module } });
+            } catch (e) {
+              // A browser that cannot hand a compiled module to its worklet compiles it there instead.
+              node = new AudioWorkletNode(this.context, "tunelet-sound", { numberOfInputs: 0, numberOfOutputs: 1,
+                outputChannelCount: [2] });
+              fetch("mixer.wasm").then((r) => r.arrayBuffer()).then((bytes) => node.port.postMessage({ bytes }));
+            }
+            return node;
+          })
+          .then((node) => {
+            node.port.onmessage = (e) => this.fromWorklet(e.data);
+            node.connect(this.context.destination);
+            this.node = node;
+            this.kind = "worklet";
+            for (const m of this.queued.splice(0)) this.post(m);
+            Module._tunelet_web_sound_started(1);
+          })
+          .catch((e) => {
+            console.warn("tunelet: the audio worklet did not start (" + e.message + "); mixing on the page instead");
+            this.startScript();
           });
-          this.node.port.onmessage = (e) => this.onWorklet(e.data);
-          this.node.connect(this.context.destination);
-          this.kind = "worklet";
-          Module._tunelet_web_sound_started();
-        });
       } else {
-        // An older browser: the mix on the page's thread, in a script processor's blocks.
-        const node = this.context.createScriptProcessor(2048, 0, 2);
-        node.onaudioprocess = (e) => {
-          const l = e.outputBuffer.getChannelData(0), r = e.outputBuffer.getChannelData(1);
-          const mix = this.render(l.length);
-          for (let i = 0; i < l.length; ++i) { l[i] = mix[2 * i]; r[i] = mix[2 * i + 1]; }
-        };
-        node.connect(this.context.destination);
-        this.node = node;
-        this.kind = "script";
-        Module._tunelet_web_sound_started();
+        this.startScript();
       }
-      this.context.resume();
     },
 
-    render(frames) {
-      const at = Module._tunelet_web_render(frames) >> 2;
-      return Module.HEAPF32.subarray(at, at + 2 * frames);
+    // The older way, where there is no worklet: the mix made on the page's thread, in a script processor's blocks.
+    startScript() {
+      const node = this.context.createScriptProcessor(1024, 0, 2);
+      let silent = true;
+      node.onaudioprocess = (e) => {
+        const l = e.outputBuffer.getChannelData(0), r = e.outputBuffer.getChannelData(1);
+        const at = Module._tunelet_web_render(l.length) >> 2;
+        const mix = Module.HEAPF32.subarray(at, at + 2 * l.length);
+        let sounded = -1;
+        for (let i = 0; i < l.length; ++i) {
+          l[i] = mix[2 * i];
+          r[i] = mix[2 * i + 1];
+          if (sounded < 0 && (l[i] !== 0 || r[i] !== 0)) sounded = i;
+        }
+        if (sounded >= 0 && silent) this.firstSounds.push(e.playbackTime + sounded / this.context.sampleRate);
+        silent = sounded < 0;
+        this.quanta += l.length / 128;
+      };
+      node.connect(this.context.destination);
+      this.node = node;
+      this.kind = "script";
+      this.queued.length = 0;
+      Module._tunelet_web_sound_started(0);
     },
 
-    onWorklet(message) {
-      if (message.want) {
-        const block = new Float32Array(this.render(message.want));
-        this.node.port.postMessage({ block: block }, [block.buffer]);
-      } else if (message.firstSound !== undefined) {
-        this.firstSounds.push(message.firstSound);
+    // Called at each event the browser counts as a user's activation: the context may start only then.
+    unlock() {
+      if (this.context && this.context.state === "suspended" && !this.resting) this.context.resume();
+    },
+
+    // From the program (platform/web/worklet_sink.cpp): commands, clips and clips let go of.
+    post(message) {
+      if (this.kind === "script") return;
+      if (!this.node) {
+        this.queued.push(message);
+        return;
+      }
+      const transfer = message.cmds ? [message.cmds.buffer] : message.data ? [message.data.buffer] : [];
+      this.node.port.postMessage(message, transfer);
+    },
+
+    fromWorklet(m) {
+      if (m.finished) {
+        const bytes = m.finished.length * 4;
+        const at = Module._malloc(Math.max(bytes, 4));
+        Module.HEAPU32.set(m.finished, at >> 2);
+        Module._tunelet_web_sound_rendered(at, m.finished.length / 2, m.retired);
+        Module._free(at);
+      }
+      if (m.firstSound !== undefined) this.firstSounds.push(m.firstSound);
+      if (m.quanta !== undefined) {
+        this.quanta = m.quanta;
+        this.underruns = m.underruns;
+      }
+      if (m.failed) {
+        console.warn("tunelet: the mixer in the audio worklet failed (" + m.failed + "); mixing on the page instead");
+        this.node.disconnect();
+        this.startScript();
       }
     },
 
@@ -152,11 +210,10 @@
   };
 
   function onPress(e) {
-    sound.start();
     if (sound.context) sound.touches.push([e.timeStamp, sound.context.currentTime]);
     // The program has already queued this press (its own listener ran on the canvas): one turn now, so the
-    // note is mixed into the next block the worklet asks for, not an animation frame later.
-    if (window.Module && Module.calledRun) setTimeout(() => Module._tunelet_web_turn(), 0);
+    // note goes to the worklet at once, not an animation frame later.
+    if (window.Module && Module.calledRun) queueMicrotask(() => Module._tunelet_web_turn());
   }
   // No long-press menu, selection or gesture on the play surface.
   for (const type of ["contextmenu", "selectstart", "dragstart", "gesturestart"])
@@ -165,6 +222,12 @@
   window.addEventListener("touchstart", onPress, { passive: true });
   window.addEventListener("mousedown", onPress);
   window.addEventListener("keydown", (e) => { if (!e.repeat) onPress(e); });
+  // A touch's start is not an activation in any browser; its end is. The first touch's note waits in the
+  // worklet and sounds as the finger lifts.
+  for (const type of ["touchend", "pointerup", "mousedown", "keydown", "click"])
+    window.addEventListener(type, () => sound.unlock(), { passive: true, capture: true });
+  for (const type of ["touchend", "mouseup"])
+    window.addEventListener(type, (e) => sound.lifts.push(e.timeStamp), { passive: true });
 
   window.Module = {
     canvas: document.getElementById("canvas"),
@@ -177,6 +240,7 @@
     }],
     onTuneletReady() {
       marks.firstFrame = performance.now();
+      sound.create();
       document.getElementById("loading").remove();
       if (!params.has("holdsamples")) setTimeout(() => banks.fetchAll(), 0);
     },

@@ -9,7 +9,7 @@ import sys
 from functools import partial
 from urllib.parse import parse_qs, urlsplit
 
-PAGE_FILES = {"/", "/index.html", "/page.js", "/sound-worklet.js", "/tunelet.js", "/tunelet.wasm", "/tunelet.data",
+PAGE_FILES = {"/", "/index.html", "/page.js", "/sound-worklet.js", "/mixer.wasm", "/tunelet.js", "/tunelet.wasm", "/tunelet.data",
               "/manifest.webmanifest", "/tunelet.svg", "/sw.js", "/bare.html", "/bare.js", "/bare.wasm"}
 
 SAMPLE_BANK = re.compile(r"/samples/[a-z0-9]+\.bank")

@@ -3,7 +3,7 @@
 // a new build replaces the old files whole.
 const CACHE = "tunelet-@BUILD@";
 // The sample banks too (scripts/web lists them): the page fetches them after its first frame, from here offline.
-const FILES = ["./", "index.html", "page.js", "sound-worklet.js", "tunelet.js", "tunelet.wasm", "tunelet.data",
+const FILES = ["./", "index.html", "page.js", "sound-worklet.js", "mixer.wasm", "tunelet.js", "tunelet.wasm", "tunelet.data",
   "manifest.webmanifest", "tunelet.svg", @BANKS@];
 
 self.addEventListener("install", (e) => {

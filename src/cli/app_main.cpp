@@ -43,7 +43,8 @@ struct Options {
   int width = 1280, height = 800;
   bool fullscreen = false;
   int audioBuffer = 256;
-  Platform::Sdl::AudioRest audioRest = Platform::Sdl::AudioRest::Close;
+  Platform::AudioRest audioRest = Platform::AudioRest::Auto;
+  std::string audioSink;
   bool ads = true;
   Platform::Sdl::Renderer renderer = Platform::Sdl::WindowOptions{}.renderer;
   std::string snapshotFile;
@@ -152,14 +153,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.audioBuffer = n;
     } else if (arg == "--audio-rest") {
       const std::string v = value();
-      if (v == "close")
-        o.audioRest = Platform::Sdl::AudioRest::Close;
+      if (v == "auto")
+        o.audioRest = Platform::AudioRest::Auto;
+      else if (v == "quiet")
+        o.audioRest = Platform::AudioRest::Quiet;
+      else if (v == "close")
+        o.audioRest = Platform::AudioRest::Close;
       else if (v == "pause")
-        o.audioRest = Platform::Sdl::AudioRest::Pause;
+        o.audioRest = Platform::AudioRest::Pause;
       else if (v == "keep")
-        o.audioRest = Platform::Sdl::AudioRest::KeepOpen;
+        o.audioRest = Platform::AudioRest::Keep;
       else
-        throw UsageError{"--audio-rest: bad value '" + v + "' (close, pause or keep)"};
+        throw UsageError{"--audio-rest: bad value '" + v + "' (auto, quiet, close, pause or keep)"};
+    } else if (arg == "--audio-sink") {
+      o.audioSink = value();
+      if (o.audioSink.empty()) throw UsageError{"--audio-sink: empty name"};
     } else if (arg == "--renderer") {
       const std::string v = value();
       if (v == "software")
@@ -296,8 +304,8 @@ int EndAudio(Platform::WavStream& wav, const std::string& file, const std::strin
 std::string Usage() {
   return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
        tunelet --inspect [TYPE] [--light-theme] [--script FILE]
-       tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-rest close|pause|keep] [--no-ads]
-               [--renderer software|accelerated] [--snapshot-file FILE.png]
+       tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-sink NAME] [--audio-rest HOW]
+               [--no-ads] [--renderer software|accelerated] [--snapshot-file FILE.png]
 All take [--assets DIR], [--seed N], [--settings FILE] and [--child-lock].
 
 Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
@@ -307,9 +315,13 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
   --size WxH          window size in pixels, 320x200 to 7680x4320 (default 1280x800);
                       headless: the size screenshots and the dump's rects are in
   --fullscreen        start full screen
-  --audio-buffer N    sound card buffer in frames, 16 to 8192 (default 256)
-  --audio-rest HOW    what the sound device does after 3 s of quiet: close (default: let go
-                      of it, no work at all while resting), pause, or keep (play silence)
+  --audio-buffer N    the block sound is written in, in frames, 16 to 8192 (default 256)
+  --audio-sink NAME   where the sound goes: pulse (the sound server), sdl (SDL's audio) or null
+                      (nowhere); default: the first of pulse and sdl that opens
+  --audio-rest HOW    what the sound does after 3 s of quiet: auto (default: the sound server
+                      stays open but is written to rarely, SDL's audio is let go of), quiet,
+                      close, pause, or keep (play silence); the first note after it is as
+                      prompt as any with auto
   --no-ads            leave every advertising request unanswered; the play surface then takes
                       the banner's strip (headless: the dump and screenshots show it so)
   --renderer HOW      how the window draws: software (default: SDL's own renderer, no GPU driver
@@ -461,6 +473,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     window.fullscreen = options.fullscreen;
     window.audioBufferFrames = options.audioBuffer;
     window.audioRest = options.audioRest;
+    window.audioSink = options.audioSink;
     window.ads = options.ads;
     window.renderer = options.renderer;
     window.snapshotFile = options.snapshotFile;

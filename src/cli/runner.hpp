@@ -27,13 +27,13 @@ struct RunOptions {
   std::filesystem::path assets;
   uint64_t seed = 1;
   double frameSeconds = 1.0 / 60;
-  Platform::MixSink* audio = nullptr;  // takes the mix as it is made (not owned); none: the sound is not kept
-  std::function<bool()> stop;          // asked between frames: once true, the run ends as when the app quits
-  int width = 1280, height = 800;      // window pixels of screenshots and of the dump's rects
-  bool ads = true;                     // false: no banner strip kept, no ad drawn (as the window's --no-ads)
-  ScreenshotFn screenshot;             // empty: `screenshot` says this build cannot draw
-  std::filesystem::path settingsFile;  // empty: the settings live in memory for the run
-  bool childLock = false;              // the run is locked, whatever the setting says
+  Platform::MixRecorder* audio = nullptr;  // takes the mix as it is made (not owned); none: the sound is not kept
+  std::function<bool()> stop;              // asked between frames: once true, the run ends as when the app quits
+  int width = 1280, height = 800;          // window pixels of screenshots and of the dump's rects
+  bool ads = true;                         // false: no banner strip kept, no ad drawn (as the window's --no-ads)
+  ScreenshotFn screenshot;                 // empty: `screenshot` says this build cannot draw
+  std::filesystem::path settingsFile;      // empty: the settings live in memory for the run
+  bool childLock = false;                  // the run is locked, whatever the setting says
 };
 
 // Exit statuses of a run.

@@ -45,7 +45,7 @@ bool FrameDriver::Turn() {
     RunFrame(now, frameAt);
   } else {
     if (mayRest && now >= quietSince_ + options_.quietBeforeAudioRest) {
-      backend_.RestAudio();
+      backend_.sound().Rest();
       audioResting_ = true;
     }
     if (backend_.WantsPresent()) backend_.Present(host_);
@@ -67,12 +67,17 @@ void FrameDriver::RunFrame(double now, double deadline) {
   lastFrameAt_ = now;
   ++framesRun_;
   host_.RunFrame(time, sinceLast);
-  backend_.MixFrame(host_, sinceLast);
+  AudioSink& sound = backend_.sound();
+  // A fixed step's frame k sounds from k steps to k + 1; a measured frame's sound runs up to its own time.
+  const double until =
+      options_.fixedStep > 0 ? static_cast<double>(host_.clock().frame + 1) * options_.fixedStep : time;
+  sound.AfterFrame({until, now, host_.mixer().PlayingCount() > 0});
+  host_.mixer().Collect();
   if (host_.mixer().PlayingCount() > 0) {
     quietSince_ = now;
     // Only now, with the frame's sound queued: a device woken earlier would ask for a block before it is there.
     if (audioResting_) {
-      backend_.WakeAudio();
+      sound.Wake();
       audioResting_ = false;
     }
   }

@@ -1,6 +1,6 @@
 // The frame driver: the one loop of every backend. It asks the host when work is next due, lets the backend
-// sleep until then or until a device event, runs a frame with the time that really passed, mixes, presents, and
-// lets the sound device rest while nothing sounds.
+// sleep until then or until a device event, runs a frame with the time that really passed, tells the sound sink,
+// presents, and lets the sink rest while nothing sounds.
 //
 // | rule      | what it does                                                                               |
 // |-----------|--------------------------------------------------------------------------------------------|
@@ -10,8 +10,9 @@
 // |           | a frame runs as soon as an event is queued, so a press sounds within one audio buffer      |
 // | pace      | while the host has work due now, a frame every frameInterval                               |
 // | rest      | work due later: sleep until then; nothing due: sleep until an event                        |
-// | sound     | silence and no input for quietBeforeAudioRest lets the device rest; the frame that queues   |
-// |           | a sound runs before the device is woken, so its first block carries the sound             |
+// | sound     | after each frame the sink hears the frame's time (a sink without a clock renders up to it);|
+// |           | silence and no input for quietBeforeAudioRest lets the sink rest; the frame that queues a  |
+// |           | sound runs before the sink is woken, so the first sound it plays carries it               |
 // | fixed     | fixedStep > 0 (headless): one frame per step, frame k at k x fixedStep, no resting         |
 #pragma once
 

@@ -446,7 +446,7 @@ TEST(Runner, SameScriptAndSeedGiveTheSameDumpAndMix) {
       "wait 1\n"
       "dump\n";
   // Keeps the whole mix, as only a short run may.
-  struct Kept final : Platform::MixSink {
+  struct Kept final : Platform::MixRecorder {
     std::vector<float> mix;
     void Take(const float* interleavedStereo, int64_t frames) override {
       mix.insert(mix.end(), interleavedStereo, interleavedStereo + 2 * frames);

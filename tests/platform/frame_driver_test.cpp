@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/top_panel.hpp"
 #include "data/songs_data.hpp"
+#include "platform/audio/clock_sink.hpp"
 #include "platform/flourish.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/ui.hpp"
@@ -42,20 +44,13 @@ class FakeBackend final : public Backend {
       pending.pop_front();
     }
   }
-  void MixFrame(Host& host, double sinceLastFrame) override {
-    // Exactly the frame's samples, so voices end when their sound does.
-    owed += sinceLastFrame * kMixRate;
-    std::vector<float> block(1024 * 2);
-    while (owed >= 1) {
-      const int n = static_cast<int>(std::min(1024.0, owed));
-      host.mixer().Render(block.data(), n);
-      owed -= n;
-    }
-    host.mixer().Collect();
+  AudioSink& sound() override { return *sink_; }
+  void Present(Host&) override {
     now += stallNextFrame;  // a frame that took this long
     stallNextFrame = 0;
   }
-  void Present(Host&) override {}
+  // Renders exactly the frames' samples, so voices end when their sound does; made once the host is there.
+  void Attach(Host& host) { sink_.emplace(host.mixer()); }
 
   void At(double time, InputEvent e) {
     e.time = time;
@@ -63,7 +58,6 @@ class FakeBackend final : public Backend {
   }
 
   double now = 0;
-  double owed = 0;
   double stallNextFrame = 0;
   bool waitedForever = false;
   std::deque<InputEvent> pending;  // in time order
@@ -72,6 +66,9 @@ class FakeBackend final : public Backend {
   RecordingSettings settings{calls};
   RecordingAppServices app{calls};
   HouseAdService ads;
+
+ private:
+  std::optional<ClockSink> sink_;
 };
 
 InputEvent Event(InputEvent::Kind kind, Vec2 at = {}, std::string key = {}) {
@@ -91,6 +88,7 @@ class Busy : public Component {
 struct Stage {
   FakeBackend backend;
   Host host{backend.services(), TUNELET_TEST_ASSETS, 1};
+  bool attached = (backend.Attach(host), true);
   FrameDriver driver{host, backend};
   // Turns until the fake clock reaches `until` or the driver would wait for ever.
   void RunUntil(double until) {

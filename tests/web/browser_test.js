@@ -2,7 +2,9 @@
 // The built page in a real browser: the system's chromium, headless, driven over its DevTools protocol. It serves
 // build-web/ on the loopback address, touches the page as a child would (emulated touches at the keys' own rects,
 // read from the page's automation hook, the same dump the headless program writes) and checks what the dump and
-// the page's sound say. Screenshots at a phone's and a tablet's size go to OUT_DIR.
+// the page's sound say. Sound is allowed only as a phone allows it: from a user's activation, no exemption. The
+// first touch of a page sounds; ten fingers drumming on a phone's screen leave the sound whole. Screenshots at a
+// phone's and a tablet's size go to OUT_DIR.
 //
 //   node tests/web/browser_test.js [WEB_DIR] [OUT_DIR]
 "use strict";
@@ -61,7 +63,7 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tunelet-chromium-"));
   const browser = await startAndWaitFor(chromium, ["--headless=new", "--no-sandbox", "--no-first-run",
     "--no-default-browser-check", "--disable-gpu-sandbox", "--use-gl=angle", "--use-angle=swiftshader",
-    "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+    "--enable-unsafe-swiftshader", "--mute-audio",
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--metrics-recording-only",
     `--user-data-dir=${profile}`, "--remote-debugging-port=0", "--window-size=1280,800", "about:blank"],
   /DevTools listening on (ws:\/\/\S+)/, "stderr");
@@ -69,7 +71,7 @@ async function main() {
   let client;
   try {
     client = await CDP({ port });
-    await run(client, base, () => server, async () => {
+    await run(client, port, base, () => server, async () => {
       server.child.kill();
       await new Promise((r) => server.child.once("exit", r));
     });
@@ -82,7 +84,7 @@ async function main() {
   }
 }
 
-async function run(client, base, getServer, stopServer) {
+async function run(client, port, base, getServer, stopServer) {
   const { Page, Runtime, Network, Input, Emulation } = client;
   await Promise.all([Page.enable(), Runtime.enable(), Network.enable()]);
   const errors = [];
@@ -157,7 +159,7 @@ async function run(client, base, getServer, stopServer) {
     loaded = true;
   };
 
-  await Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 5 });
+  await Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 10 });
 
   // A tap before the instrument's clips have come: the key still shows pressed and lets go, nothing sounds and
   // nothing breaks; once the bank has come, the same key sounds.
@@ -193,8 +195,13 @@ async function run(client, base, getServer, stopServer) {
   d = await dump();
   check("the dump comes through the page's hook", d.gameMode === "Freestyle" && d.objects.length > 50);
 
-  // Tap C: the key shows pressed and the C voice sounds, and the worklet plays it.
+  // Tap C, the page's first touch: the key shows pressed and the C voice sounds; the browser lets the sound start
+  // only as the finger lifts, and the note, waiting in the worklet, is heard then.
   {
+    const before = await evaluate("({kind: tunelet.sound.kind, state: tunelet.sound.context && " +
+      "tunelet.sound.context.state})");
+    check("before any touch the sound waits, suspended, as a phone keeps it", before.state === "suspended",
+      JSON.stringify(before));
     const at = centre(d, "noteC1");
     await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: ++touchId }] });
     d = await until("C pressed", (x) => object(x, "noteC1").sprite === "spNoteC1down").catch((e) => e);
@@ -204,14 +211,22 @@ async function run(client, base, getServer, stopServer) {
       check("a touch on C sounds the piano's C voice", voice && /(^|\/)pianoc$/.test(voice.clip),
         JSON.stringify(d.voices.filter((v) => v.playing)));
     }
-    await sleep(300);
-    const sound = await evaluate("({kind: tunelet.sound.kind, state: tunelet.sound.context && " +
-      "tunelet.sound.context.state, first: tunelet.sound.firstSounds.length})");
-    check("the first touch starts sound in the audio worklet", sound.kind === "worklet" && sound.state === "running",
-      JSON.stringify(sound));
-    // The clip came at 24 kHz and was brought to the mix rate by the loader: it must still be heard.
-    check("the worklet plays a non-zero sample for the note", sound.first >= 1, JSON.stringify(sound));
+    await sleep(80);
     await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    // When the note was first heard, on the page's clock (the audio clock's sample mapped through the output's
+    // timestamp), against the lift.
+    await sleep(400);
+    const heard = await evaluate(`(() => {
+      const s = tunelet.sound, c = s.context, o = c.getOutputTimestamp();
+      const first = s.firstSounds[0];
+      return { kind: s.kind, state: c.state, lift: s.lifts[0], sounds: s.firstSounds.length,
+        heardAt: first === undefined ? null : o.performanceTime + (first - o.contextTime) * 1000 };
+    })()`);
+    check("the first touch starts sound in the audio worklet", heard.kind === "worklet" && heard.state === "running",
+      JSON.stringify(heard));
+    if (heard.heardAt !== null) console.log(`info the first touch's note: heard ${(heard.heardAt - heard.lift).toFixed(1)} ms after the lift`);
+    check("the first touch's note is heard within 100 ms of the lift", heard.heardAt !== null &&
+      heard.heardAt - heard.lift <= 100, JSON.stringify(heard));
     d = await until("C released", (x) => object(x, "noteC1").sprite === "spNoteC1").catch((e) => e);
     check("lifting the finger releases the key", !(d instanceof Error), d.message);
   }
@@ -314,6 +329,61 @@ async function run(client, base, getServer, stopServer) {
   }
   await Emulation.clearDeviceMetricsOverride();
   dpr = 1;
+
+  // Ten fingers drumming on a 390x844 phone at three pixels to the point: dozens of voices, the page's thread busy
+  // drawing, and the worklet's render quanta still all whole. In a tab of its own, as a phone's page would be:
+  // this browser keeps a page's emulated touches stale after it has held two fingers and navigated.
+  {
+    const tab = await client.Target.createTarget({ url: "about:blank" });
+    const phone = await CDP({ port, target: tab.targetId });
+    try {
+      await Promise.all([phone.Page.enable(), phone.Runtime.enable()]);
+      const ask = async (expression) => {
+        const r = await phone.Runtime.evaluate({ expression, returnByValue: true, awaitPromise: true });
+        if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception.description}`);
+        return r.result.value;
+      };
+      await phone.Emulation.setDeviceMetricsOverride({ width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+      await phone.Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 10 });
+      await phone.Page.navigate({ url: base + "index.html?nosw&noads" });
+      for (const end = Date.now() + 20000; Date.now() < end &&
+        !(await ask("!!(window.tunelet && tunelet.ready() && tunelet.samplesReady())"));) await sleep(50);
+      const shown = await ask("tunelet.dump()");
+      check("the canvas takes a 390x844 phone's three pixels to the point", shown.screen.size[0] === 390 * 3,
+        JSON.stringify(shown.screen.size));
+      const keys = ["noteC1", "noteD", "noteE", "noteF", "noteG", "noteA", "noteB", "noteC2"].map((n) => {
+        const o = object(shown, n);
+        return { x: (o.rect[0] + o.rect[2] / 2) / 3, y: (o.rect[1] + o.rect[3] / 2) / 3 };
+      });
+      // Two of the ten share a key, a little apart on it.
+      const fingers = [...Array(10).keys()].map((i) => ({ x: keys[i % 8].x, y: keys[i % 8].y + 12 * Math.floor(i / 8) }));
+      const touches = (type, points) => phone.Input.dispatchTouchEvent({ type, touchPoints: points });
+      // The first touch lets the sound start; the count begins once it plays.
+      await touches("touchStart", [{ ...fingers[0], id: ++touchId }]);
+      await touches("touchEnd", []);
+      await sleep(500);
+      const start = await ask("({quanta: tunelet.sound.quanta, underruns: tunelet.sound.underruns})");
+      let most = 0;
+      for (let round = 0; round < 40; ++round) {
+        // Each touch a new one, as each press of a real finger is.
+        await touches("touchStart", fingers.filter((_, i) => (i + round) % 2 === 0).map((f) => ({ ...f, id: ++touchId })));
+        await sleep(60);
+        await touches("touchEnd", []);
+        await sleep(40);
+        if (round % 10 === 9) most = Math.max(most, (await ask("tunelet.dump()")).voices.filter((v) => v.playing).length);
+      }
+      await sleep(500);
+      const end = await ask("({quanta: tunelet.sound.quanta, underruns: tunelet.sound.underruns})");
+      const played = end.quanta - start.quanta, short = end.underruns - start.underruns;
+      console.log(`info ten fingers: at most ${most} voices at once, ${short} of ${played} render quanta short`);
+      check("ten fingers sound dozens of voices", most >= 20, `at most ${most} at once`);
+      check("under ten fingers at most 0.5 % of the render quanta come up short", played > 500 &&
+        short <= played * 0.005, `${short} of ${played} short`);
+    } finally {
+      await phone.close().catch(() => {});
+      await client.Target.closeTarget({ targetId: tab.targetId }).catch(() => {});
+    }
+  }
 
   // Offline: once the service worker holds the page, it loads with the server gone.
   if (!process.env.TUNELET_WEB_SKIP_OFFLINE) {

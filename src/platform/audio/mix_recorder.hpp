@@ -1,13 +1,13 @@
-// Where a mix goes as it is made, a block at a time, when a backend records what it plays.
+// What takes the mix a block at a time, in the order it was made: the WAV writer of --audio-out, or a test.
 #pragma once
 
 #include <cstdint>
 
 namespace Quillmark::Platform {
 
-class MixSink {
+class MixRecorder {
  public:
-  virtual ~MixSink() = default;
+  virtual ~MixRecorder() = default;
   // `frames` frames of kMixRate interleaved stereo, in the order they were mixed.
   virtual void Take(const float* interleavedStereo, int64_t frames) = 0;
 };

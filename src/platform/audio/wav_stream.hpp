@@ -17,11 +17,11 @@
 #include <string>
 
 #include "platform/audio/audio_constants.hpp"
-#include "platform/audio/mix_sink.hpp"
+#include "platform/audio/mix_recorder.hpp"
 
 namespace Quillmark::Platform {
 
-class WavStream final : public MixSink {
+class WavStream final : public MixRecorder {
  public:
   static constexpr int64_t kBytesPerFrame = 4;  // two 16-bit channels
   static constexpr int64_t kHeaderBytes = 44;

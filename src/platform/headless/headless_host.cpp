@@ -24,20 +24,4 @@ void HeadlessHost::WaitEvents(double deadline, Host&) {
   if (std::isfinite(deadline)) now_ = std::max(now_, deadline);
 }
 
-void HeadlessHost::MixFrame(Host& host, double) {
-  // Exactly the samples that belong to this frame: the running total follows the frame clock, so no drift.
-  const auto frames = static_cast<int64_t>(host.clock().frame + 1);
-  const auto target =
-      static_cast<int64_t>(std::floor(static_cast<double>(frames) * frameSeconds_ * kMixRate + 1e-6));
-  constexpr int kChunk = 4096;  // long frames are mixed in pieces the mixer takes
-  block_.resize(kChunk * 2);
-  while (samples_ < target) {
-    const int n = static_cast<int>(std::min<int64_t>(kChunk, target - samples_));
-    host.mixer().Render(block_.data(), n);
-    if (sink_) sink_->Take(block_.data(), n);
-    samples_ += n;
-  }
-  host.mixer().Collect();
-}
-
 }  // namespace Quillmark::Platform

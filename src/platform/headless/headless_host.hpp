@@ -1,14 +1,14 @@
 // The headless backend: the host with recording services, a fake clock that moves one fixed step per frame, and
-// the mixer advanced by exactly one frame's samples per frame, all run by the same frame driver as the window.
+// the clock sink, which renders exactly one frame's samples per frame (for --audio-out, into the WAV recorder),
+// all run by the same frame driver as the window.
 // Tests, benches and the automation command line run on it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <vector>
 
-#include "platform/audio/mix_sink.hpp"
+#include "platform/audio/clock_sink.hpp"
 #include "platform/backend.hpp"
 #include "platform/frame_driver.hpp"
 #include "platform/host.hpp"
@@ -34,18 +34,17 @@ class HeadlessHost final : public Backend {
   void UseSettingsFile(const std::filesystem::path& file);
   SettingsFile* settingsFile() { return settingsFile_.get(); }
 
-  // Runs one frame and mixes its samples, handed to the recording sink if there is one; nothing once the app has
-  // quit.
+  // Runs one frame and mixes its samples, handed to the recorder if there is one; nothing once the app has quit.
   void StepFrame() { driver_.Turn(); }
-  // From the next frame on, every block mixed goes to `sink` (nullptr: none); the host keeps none of it.
-  void RecordAudio(MixSink* sink) { sink_ = sink; }
-  int64_t samplesRendered() const { return samples_; }
+  // From the next frame on, every block mixed goes to `recorder` (nullptr: none); the host keeps none of it.
+  void RecordAudio(MixRecorder* recorder) { sound_.SetRecorder(recorder); }
+  int64_t samplesRendered() const { return sound_.framesRendered(); }
 
   // The backend contract.
   Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
   double Now() override { return now_; }
   void WaitEvents(double deadline, Host&) override;
-  void MixFrame(Host& host, double sinceLastFrame) override;
+  AudioSink& sound() override { return sound_; }
   void Present(Host&) override {}
 
  private:
@@ -58,12 +57,10 @@ class HeadlessHost final : public Backend {
   ScriptedRegionService region_{calls_, answers_};
   ScriptedAnalyticsService analytics_{calls_, answers_};
   Host host_;
+  ClockSink sound_{host_.mixer()};
   double frameSeconds_;
   double now_ = 0;
   FrameDriver driver_;
-  int64_t samples_ = 0;
-  MixSink* sink_ = nullptr;
-  std::vector<float> block_;
 };
 
 }  // namespace Quillmark::Platform

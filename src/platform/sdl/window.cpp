@@ -66,7 +66,7 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
 }
 
 Window::~Window() {
-  audio_.reset();
+  sound_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -139,9 +139,6 @@ void Window::Handle(const SDL_Event& e, Host& host) {
       Translate(e, host);
       break;
     }
-    case SDL_AUDIODEVICEREMOVED:
-      if (!e.adevice.iscapture && audio_) audio_->OnDeviceRemoved(e.adevice.which);
-      break;
     default: Translate(e, host); break;
   }
 }
@@ -180,20 +177,6 @@ void Window::WaitEvents(double deadline, Host& host) {
   while (SDL_PollEvent(&e)) Handle(e, host);
 }
 
-void Window::MixFrame(Host& host, double sinceLastFrame) {
-  frames_.store(frames_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  if (audio_) audio_->RenderSilently(sinceLastFrame);
-  host.mixer().Collect();
-}
-
-void Window::RestAudio() {
-  if (audio_) audio_->Rest();
-}
-
-void Window::WakeAudio() {
-  if (audio_) audio_->Wake();
-}
-
 void Window::WriteSnapshot() {
   // Read back before presenting: afterwards the back buffer's contents are undefined.
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -223,6 +206,7 @@ void Window::Draw(Host& host) {
 }
 
 void Window::Present(Host& host) {
+  frames_.store(host.clock().frame + 1, std::memory_order_relaxed);
   if (!painter_) return;
   const uint64_t signature = Draw::Painter::Signature(host.scene(), Layout()) ^ (ads_.shownVersion() * 0x9e37u);
   if (!dirty_ && signature == shown_) return;
@@ -232,14 +216,23 @@ void Window::Present(Host& host) {
   if (options_.onFirstScenePresented) std::exchange(options_.onFirstScenePresented, nullptr)();
 }
 
+bool Window::QuitRequested() {
+  SDL_PumpEvents();
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
 void Window::Run(Host& host, DriverOptions driverOptions) {
-  if (!ok()) return;
+  if (!ok() || QuitRequested()) return;
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
   painter_->SetRasterWorkers(options_.rasterWorkers);
   // A start at a size seen before reads its pictures instead of rasterising them.
   painter_->UsePictureCache(Draw::PictureCache::DefaultFolder());
-  audio_ = std::make_unique<AudioDevice>(host.mixer(), options_.audioBufferFrames, options_.audioRest,
-                                         options_.renderObserver, options_.renderObserverContext);
+  SinkOptions sound;
+  sound.mixer = &host.mixer();
+  sound.bufferFrames = options_.audioBufferFrames;
+  sound.rest = options_.audioRest;
+  sound.observer = options_.renderObserver;
+  sound_ = OpenSoundOutput(options_.audioSink, sound);
   ads_.Attach(host.modals());
   host.scene().SetSurface(Layout().surface);
   FrameDriver driver(host, *this, driverOptions);
@@ -247,7 +240,7 @@ void Window::Run(Host& host, DriverOptions driverOptions) {
   // Whatever is held goes up before the scene goes, so nothing is left sounding on the way out.
   LiftEverything(host);
   host.RunFrame(host.clock().time, 0);
-  audio_.reset();
+  sound_.reset();
 }
 
 }  // namespace Quillmark::Platform::Sdl

@@ -1,5 +1,6 @@
 // The window backend: one resizable window, device events translated into the host's input events (through the
-// layout transform), the sound device, our own house ads, and drawing only when what is shown changed. It fills
+// layout transform), the sound (a device sink from the sink table), our own house ads, and drawing only when what
+// is shown changed. It fills
 // in the backend contract (backend.hpp); the frame driver runs the loop. The close button is a request to the
 // app, delivered in the input phase (the app quits, or its child lock refuses); SDL's quit, which then comes only
 // from a signal, closes the window at once.
@@ -21,7 +22,6 @@
 #include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
-#include "platform/sdl/audio_device.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/window_options.hpp"
@@ -42,6 +42,8 @@ class Window final : public Backend {
   Window& operator=(const Window&) = delete;
 
   bool ok() const { return renderer_ != nullptr; }
+  // SIGINT or SIGTERM came (SDL turns them into a quit): what is left of starting up is not worth doing.
+  static bool QuitRequested();
   Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
 
   // Runs `host` in this window until the app quits or the window is closed; what was held goes up at the end.
@@ -64,11 +66,9 @@ class Window final : public Backend {
   double Now() override;
   void WaitEvents(double deadline, Host& host) override;
   bool Closed() const override { return closed_; }
-  void MixFrame(Host& host, double sinceLastFrame) override;
+  AudioSink& sound() override { return *sound_; }
   void Present(Host& host) override;
   bool WantsPresent() const override { return dirty_; }
-  void RestAudio() override;
-  void WakeAudio() override;
 
  private:
   void Handle(const SDL_Event& e, Host& host);
@@ -92,7 +92,7 @@ class Window final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<Draw::Painter> painter_;
-  std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<AudioSink> sound_;
   CallLog calls_{[] { return int64_t{0}; }};
   std::unique_ptr<SettingsFile> settingsFile_;
   RecordingSettings settings_{calls_};

@@ -4,14 +4,10 @@
 #include <functional>
 #include <string>
 
-namespace Quillmark::Platform::Sdl {
+#include "platform/audio/sink_table.hpp"
+#include "platform/audio/sound_device.hpp"
 
-// What the sound device does while the app rests (nothing sounding for a while).
-enum class AudioRest {
-  KeepOpen,  // plays on: the callback renders silence, and the first note after a rest is as quick as any
-  Pause,     // paused: the device plays silence without calling the mixer
-  Close,     // let go of, and opened again when a sound comes: no audio thread at all while resting
-};
+namespace Quillmark::Platform::Sdl {
 
 // How the window's pixels are drawn.
 enum class Renderer {
@@ -23,8 +19,10 @@ struct WindowOptions {
   int width = 1280, height = 800;
   bool fullscreen = false;
   int audioBufferFrames = 256;
-  // Closing is the only rest that costs nothing while the app rests (measured with the audio rest bench).
-  AudioRest audioRest = AudioRest::Close;
+  // Where the sound goes: a name from the sink table (sink_table.hpp); empty: the first device that opens.
+  std::string audioSink;
+  // How the sound device rests; Auto is the device's best way (the sound server's: quiet, SDL's: closed).
+  AudioRest audioRest = AudioRest::Auto;
   bool ads = true;
   // Software by measurement (the window bench): against the GPU renderer it opens sooner and holds tens of
   // megabytes less, and a key press's frame takes about 8 ms at 1280x800 and 34 ms at 3840x2160.
@@ -36,9 +34,8 @@ struct WindowOptions {
   unsigned rasterWorkers = 0;
   // For measurements: called once, right after the first frame showing the scene is presented.
   std::function<void()> onFirstScenePresented;
-  // For measurements: sees every block the audio callback renders, on the audio thread (must not block).
-  void (*renderObserver)(const float* interleavedStereo, int frames, void* context) = nullptr;
-  void* renderObserverContext = nullptr;
+  // For measurements: sees every block the sound device renders, on its thread (must not block).
+  RenderObserver renderObserver;
 };
 
 }  // namespace Quillmark::Platform::Sdl

@@ -21,18 +21,6 @@ EM_JS(int, PageWidth, (), { return window.innerWidth | 0; });
 EM_JS(int, PageHeight, (), { return window.innerHeight | 0; });
 // clang-format on
 
-// The page's sound (page.js): suspending the context stops the worklet's pulls altogether while the app rests.
-// clang-format off
-EM_JS(void, PageRestSound, (), {
-  if (Module.tuneletSound) Module.tuneletSound.rest();
-});
-// clang-format on
-// clang-format off
-EM_JS(void, PageWakeSound, (), {
-  if (Module.tuneletSound) Module.tuneletSound.wake();
-});
-// clang-format on
-
 }  // namespace
 
 WebWindow::WebWindow(const WebOptions& options, std::filesystem::path assetsRoot)
@@ -69,6 +57,7 @@ WebWindow::WebWindow(const WebOptions& options, std::filesystem::path assetsRoot
 
 WebWindow::~WebWindow() {
   driver_.reset();
+  sound_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -94,6 +83,9 @@ AdsView WebWindow::Ads() const {
 void WebWindow::Start(Host& host) {
   if (!ok()) return;
   host_ = &host;
+  SinkOptions sound;
+  sound.mixer = &host.mixer();
+  sound_ = OpenSoundOutput("", sound);
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
   ads_.Attach(host.modals());
   host.scene().SetSurface(Frame().layout.surface);
@@ -164,31 +156,21 @@ void WebWindow::WaitEvents(double, Host& host) {
 
 const float* WebWindow::Render(int frames) {
   frames = std::clamp(frames, 0, kMaxRenderFrames);
-  if (host_) host_->mixer().Render(block_.data(), frames);
+  auto* sink = dynamic_cast<WorkletSink*>(sound_.get());
+  if (host_ && sink && sink->sound() == WorkletSink::Sound::Script)
+    host_->mixer().Render(block_.data(), frames);
+  else
+    std::fill(block_.begin(), block_.begin() + 2 * frames, 0.0f);
   return block_.data();
 }
 
-void WebWindow::MixFrame(Host& host, double sinceLastFrame) {
-  // Until the page may sound, the mix is run here and dropped, so voices still end as they would.
-  if (!soundLive_ && !audioResting_) {
-    owedFrames_ += sinceLastFrame * kMixRate;
-    while (owedFrames_ >= 1) {
-      const int n = static_cast<int>(std::min<double>(kMaxRenderFrames, owedFrames_));
-      host.mixer().Render(block_.data(), n);
-      owedFrames_ -= n;
-    }
-  }
-  host.mixer().Collect();
+void WebWindow::SoundStarted(bool worklet) {
+  if (auto* sink = dynamic_cast<WorkletSink*>(sound_.get()))
+    sink->Started(worklet ? WorkletSink::Sound::Worklet : WorkletSink::Sound::Script);
 }
 
-void WebWindow::RestAudio() {
-  audioResting_ = true;
-  PageRestSound();
-}
-
-void WebWindow::WakeAudio() {
-  audioResting_ = false;
-  PageWakeSound();
+void WebWindow::SoundRendered(const uint32_t* finished, int pairs, double retired) {
+  if (auto* sink = dynamic_cast<WorkletSink*>(sound_.get())) sink->Heard(finished, pairs, retired);
 }
 
 void WebWindow::Present(Host& host) {

@@ -1,5 +1,6 @@
 // The browser backend: the page's canvas as an SDL window, the browser's animation frame as the tick, and the
-// sound played by an audio worklet that asks the mixer for each block. It fills in the same backend contract as
+// sound played by the page's audio worklet, which renders the mix itself (worklet_sink.hpp). It fills in the same
+// backend contract as
 // the window (sdl/window.hpp), whose input rules it follows: events are stamped on the page's monotonic clock as
 // they arrive and delivered in the next frame's input phase; nothing here ever blocks, the browser calls back.
 //
@@ -8,8 +9,9 @@
 // | a loop sleeping until due    | one driver turn per animation frame, and one at once after a touch,   |
 // |                              | a click or a key (the page calls Turn), so a press need not wait for  |
 // |                              | the next frame to sound                                               |
-// | the SDL sound device         | the worklet pulls blocks through Render; before the first touch (the  |
-// |                              | browser allows no sound before it) the mix is run silently            |
+// | the sound device             | the worklet sink: the commands go to the audio worklet, which renders |
+// |                              | them on the browser's audio thread; before the first touch (the       |
+// |                              | browser allows no sound before it) they wait, and are heard at once   |
 // | the settings file            | local storage, the file's own text                                    |
 // | --no-ads                     | ?noads in the page's address                                          |
 // | quitting                     | a page stays open: Escape and the back key close only what is up      |
@@ -31,6 +33,7 @@
 #include "platform/layout.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/web/web_services.hpp"
+#include "platform/web/worklet_sink.hpp"
 
 namespace Quillmark::Platform::Draw {
 class Painter;
@@ -40,8 +43,6 @@ namespace Quillmark::Platform::Web {
 
 struct WebOptions {
   bool ads = true;
-  // The frames the worklet keeps queued ahead of what it plays (the page says how many it chose).
-  int audioBufferFrames = 1024;
 };
 
 class WebWindow final : public Backend {
@@ -62,10 +63,13 @@ class WebWindow final : public Backend {
   // The next frame draws the whole screen even if nothing in it changed (the frame bench's honest frame).
   void ForceRedraw() { dirty_ = true; }
 
-  // The worklet's side: `frames` of mix (at most kMaxRenderFrames), interleaved stereo, valid until the next call.
+  // The script processor's side, where the browser has no audio worklet: `frames` of mix (at most
+  // kMaxRenderFrames), interleaved stereo, valid until the next call; silence while the worklet renders.
   const float* Render(int frames);
-  // The page unlocked sound (the first touch): from now on the worklet renders, not the frame.
-  void SoundStarted() { soundLive_ = true; }
+  // The page started its sound, in the worklet (true) or in the script processor.
+  void SoundStarted(bool worklet);
+  // The worklet's report of what it finished.
+  void SoundRendered(const uint32_t* finished, int pairs, double retired);
 
   // What the automation dump reads.
   ScreenFrame Frame() const;
@@ -78,11 +82,9 @@ class WebWindow final : public Backend {
   // The backend contract.
   double Now() override;
   void WaitEvents(double deadline, Host& host) override;
-  void MixFrame(Host& host, double sinceLastFrame) override;
+  AudioSink& sound() override { return *sound_; }
   void Present(Host& host) override;
   bool WantsPresent() const override { return dirty_; }
-  void RestAudio() override;
-  void WakeAudio() override;
 
  private:
   void Handle(const SDL_Event& e, Host& host);
@@ -116,9 +118,7 @@ class WebWindow final : public Backend {
   uint64_t shown_ = 0;
   int width_ = 0, height_ = 0;
   Sdl::PointerInput input_;
-  bool soundLive_ = false;
-  bool audioResting_ = false;
-  double owedFrames_ = 0;
+  std::unique_ptr<AudioSink> sound_;
   std::array<float, 2 * kMaxRenderFrames> block_{};
 };
 

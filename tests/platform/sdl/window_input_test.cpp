@@ -389,7 +389,7 @@ TEST_F(WindowInputTest, TheCloseButtonQuitsAtOnceUnlessTheChildLockIsOn) {
 
 // The windowed run as the program starts it: the home row A..K plays C..C2 through the keyboard's Down and Up.
 // Events are queued before the run starts and handled in its first batch; F12 then writes what that first frame
-// shows.
+// shows, and Escape ends the run after it. (A quit of SDL's, a signal's, before the run would end it unbuilt.)
 class WindowedKeysTest : public WindowInputTest {
  protected:
   // The picture after `events` (F12 and the close are added), as ARGB pixels.
@@ -401,10 +401,9 @@ class WindowedKeysTest : public WindowInputTest {
     // The queue is there before the window opens it; the window's SDL_Quit ends both.
     EXPECT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
     for (SDL_Event e : events) SDL_PushEvent(&e);
-    SDL_Event f12 = KeyDown(SDLK_F12), quit{};
-    quit.type = SDL_QUIT;
+    SDL_Event f12 = KeyDown(SDLK_F12), escape = KeyDown(SDLK_ESCAPE);
     SDL_PushEvent(&f12);
-    SDL_PushEvent(&quit);
+    SDL_PushEvent(&escape);
     WindowOptions options;
     options.ads = false;
     options.width = kWidth;

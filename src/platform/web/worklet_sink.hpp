@@ -1,0 +1,67 @@
+// The page's sink: the browser's audio worklet, which renders the mix itself with the mixer's render side built
+// into a module of its own (worklet_mixer.cpp). Here, after each frame, the commands the frame queued are handed
+// to the page (web/page.js), which posts them to the worklet's port, each clip a Play needs posted once before;
+// what the worklet reports finished comes back through Heard, so the mixer lets go of voices and clips as it
+// would after a render of its own.
+//
+// | page's sound       | after a frame                              | rest / wake                              |
+// |--------------------|--------------------------------------------|------------------------------------------|
+// | not started        | commands wait in the mixer's ring: the     | -                                        |
+// |                    | first touch's note is heard when it starts |                                          |
+// | worklet            | commands and new clips to the worklet      | the context suspended / resumed          |
+// | script (fallback)  | nothing: the page's script processor asks  | the same                                 |
+// |                    | the mixer for each block on this thread    |                                          |
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_sink.hpp"
+#include "platform/audio/mixer.hpp"
+#include "platform/audio/sink_table.hpp"
+
+namespace Quillmark::Platform::Web {
+
+class WorkletSink final : public AudioSink {
+ public:
+  enum class Sound { NotStarted, Worklet, Script };
+  // Numbers per command posted: kind, slot, generation, volume, clip (-1 none), loop, steal sequence.
+  static constexpr int kCommandWords = 7;
+
+  explicit WorkletSink(Mixer& mixer);
+
+  std::string_view name() const override { return "worklet"; }
+  void AfterFrame(const FrameSound& frame) override;
+  void Rest() override;
+  void Wake() override;
+
+  // The page started its sound this way (or fell back to the script processor).
+  void Started(Sound how);
+  Sound sound() const { return sound_; }
+  // The worklet's report: pairs of slot and generation finished, and the latest retired steal (negative: none).
+  void Heard(const uint32_t* finished, int pairs, double retired);
+
+ private:
+  void Relay();
+  // The page's id for `clip`, posted to it first if it is new there; -1 for none.
+  double ClipId(const std::shared_ptr<const AudioClip>& clip);
+  void ForgetGoneClips();
+
+  Mixer& mixer_;
+  Sound sound_ = Sound::NotStarted;
+  struct Sent {
+    double id;
+    std::weak_ptr<const AudioClip> clip;
+  };
+  std::map<const AudioClip*, Sent> sent_;
+  double nextClipId_ = 1;
+  std::vector<double> batch_;
+};
+
+std::unique_ptr<AudioSink> OpenWorkletSink(const SinkOptions& options, std::string* why);
+std::unique_ptr<AudioSink> MissingWorkletSink(const SinkOptions& options);
+
+}  // namespace Quillmark::Platform::Web
