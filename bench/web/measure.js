@@ -1,11 +1,13 @@
 #!/usr/bin/env node
 // The page's figures, printed: load to first frame (cold and warm, against the bare SDL canvas page built the
 // same way, in the same chromium run) and to every sample bank come, the download size of the whole page (raw and
-// gzip -9), touch to the first non-zero sample the audio worklet plays (the page's own timestamps on the audio
-// clock), and the frame time with 64 voices sounding (the page's bench entries start 64 looping voices, then time
-// whole frames: a driver turn that runs a frame and redraws the screen, and the mix of one frame's samples),
-// against the same page with one voice (a frame is due only while something sounds). The frame bench's page is
-// served cross-origin isolated, so its clock ticks in microseconds.
+// gzip -9), the page's first touch (sound allowed only as a phone allows it: heard how long after the lift), touch
+// to the first non-zero sample the audio worklet plays (the page's own timestamps on the audio clock), ten fingers
+// drumming on a phone's screen with the page's thread slowed down four times as a phone's is (render quanta that
+// came up short), and the frame time with 64 voices sounding (the page's bench entries start 64 looping voices,
+// then time whole frames: a driver turn that runs a frame and redraws the screen; the mix is the worklet's, on the
+// audio thread), against the same page with one voice (a frame is due only while something sounds). The frame
+// bench's page is served cross-origin isolated, so its clock ticks in microseconds.
 //
 //   node bench/web/measure.js [WEB_DIR]      (scripts/web builds WEB_DIR, default build-web/)
 "use strict";
@@ -64,7 +66,7 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tunelet-measure-"));
   const browser = await startAndWaitFor(process.env.CHROMIUM || "chromium", ["--headless=new", "--no-sandbox",
     "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    "--autoplay-policy=no-user-gesture-required", "--mute-audio", "--disable-background-networking",
+    "--mute-audio", "--disable-background-networking",
     `--user-data-dir=${profile}`, "--remote-debugging-port=0", "--window-size=1280,800", "about:blank"],
   /DevTools listening on (ws:\/\/\S+)/, "stderr");
   const client = await CDP({ port: Number(new URL(browser.match[1]).port) });
@@ -131,6 +133,25 @@ async function main() {
       `(goal at most 8 MB compressed)`);
     console.log(`  MB raw/gzip: ${s.each.join(", ")}`);
 
+    // The page's first touch, as a phone allows sound: the note waits in the worklet and is heard at the lift.
+    await Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 10 });
+    const firstTouch = [];
+    for (let i = 0; i < 5; ++i) {
+      await firstFrame(base + "index.html?nosw&noads", "window.tunelet && tunelet.marks.samplesDone");
+      const d = await evaluate("tunelet.dump()");
+      const o = d.objects.find((x) => x.name === "noteC1");
+      const at = { x: o.rect[0] + o.rect[2] / 2, y: o.rect[1] + o.rect[3] / 2 };
+      await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: 1000 + i }] });
+      await sleep(80);
+      await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+      await sleep(400);
+      firstTouch.push(await evaluate(`(() => { const s = tunelet.sound, o = s.context.getOutputTimestamp();
+        return s.firstSounds.length ? o.performanceTime + (s.firstSounds[0] - o.contextTime) * 1000 - s.lifts[0] : NaN;
+      })()`));
+    }
+    console.log(`the page's first touch: heard ${median(firstTouch).toFixed(1)} ms after the lift (median of 5, ` +
+      `worst ${Math.max(...firstTouch).toFixed(1)} ms; goal within 100 ms; no autoplay exemption)`);
+
     // Touch to the first non-zero sample: taps on C after sound has started, each after the last has faded.
     await firstFrame(base + "index.html?nosw&noads", "window.tunelet && tunelet.marks.samplesDone");
     const centreOf = async (name) => {
@@ -148,7 +169,7 @@ async function main() {
     await tap(c);  // starts the sound
     await sleep(1500);
     const latencies = [];
-    for (let i = 0; i < 8; ++i) {
+    for (let i = 0; i < 12; ++i) {
       await evaluate("tunelet.sound.touches.length = 0, tunelet.sound.firstSounds.length = 0");
       await evaluate("new Promise((r) => { const wait = () => (tunelet.dump().voices.some((v) => v.playing) ? " +
         "setTimeout(wait, 50) : r()); wait(); })");
@@ -158,11 +179,8 @@ async function main() {
       const got = await evaluate("({t: tunelet.sound.touches[0], f: tunelet.sound.firstSounds[0]})");
       if (got.t && got.f !== undefined) latencies.push((got.f - got.t[1]) * 1000);
     }
-    const quantum = 128 / 48;
-    const buffer = await evaluate("tunelet.sound.bufferFrames");
-    console.log(`touch to first non-zero sample: median ${median(latencies).toFixed(1)} ms, worst ` +
-      `${Math.max(...latencies).toFixed(1)} ms over ${latencies.length} taps (goal at most one quantum ` +
-      `${quantum.toFixed(1)} ms + the buffer ${buffer} frames = ${(quantum + buffer / 48).toFixed(1)} ms)`);
+    console.log(`touch to first non-zero sample after quiet (audio clock): median ${median(latencies).toFixed(1)} ` +
+      `ms, worst ${Math.max(...latencies).toFixed(1)} ms over ${latencies.length} taps (goal: median at most 8 ms)`);
 
     // Frame time with 64 voices: the page's bench entries loop 64 voices of the piano's bank, then time whole
     // frames, each after the frame interval has passed so that every turn really runs a frame; the same with one.
@@ -190,8 +208,38 @@ async function main() {
     for (const [label, f] of [["with one voice", one], ["with 64 voices", busy]])
       console.log(`frame time ${label} (${f.sounding} voices sounding at the start, ${f.after} at the end): median ` +
         `${f.median.toFixed(3)} ms, 95th ${f.p95.toFixed(3)} ms, max ${f.max.toFixed(3)} ms over ${f.n} frames ` +
-        `(a turn with a full redraw + 800 samples mixed; ${f.skipped} turns ran no frame; clock ` +
+        `(a turn with a full redraw, the mix being the worklet's; ${f.skipped} turns ran no frame; clock ` +
         `${f.isolated ? "isolated" : "coarse"}; goal at most 4 ms)`);
+
+    // Ten fingers on a 390x844 phone at 3x, the page's thread slowed four times: quanta short while sound is due.
+    await Emulation.setDeviceMetricsOverride({ width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+    await firstFrame(base + "index.html?nosw&noads", "window.tunelet && tunelet.marks.samplesDone");
+    await Emulation.setCPUThrottlingRate({ rate: 4 });
+    {
+      const d = await evaluate("tunelet.dump()");
+      const keys = ["noteC1", "noteD", "noteE", "noteF", "noteG", "noteA", "noteB", "noteC2"].map((n) => {
+        const o = d.objects.find((x) => x.name === n);
+        return { x: (o.rect[0] + o.rect[2] / 2) / 3, y: (o.rect[1] + o.rect[3] / 2) / 3 };
+      });
+      const fingers = [...Array(10).keys()].map((i) => ({ x: keys[i % 8].x, y: keys[i % 8].y + 12 * Math.floor(i / 8) }));
+      await tap(fingers[0]);
+      await sleep(500);
+      const start = await evaluate("({q: tunelet.sound.quanta, u: tunelet.sound.underruns})");
+      let most = 0;
+      for (let round = 0; round < 100; ++round) {
+        await Input.dispatchTouchEvent({ type: "touchStart",
+          touchPoints: fingers.filter((_, i) => (i + round) % 2 === 0).map((f) => ({ ...f, id: ++id })) });
+        await sleep(60);
+        await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+        await sleep(40);
+        if (round % 20 === 19) most = Math.max(most, await evaluate("tunelet.dump().voices.length"));
+      }
+      await sleep(500);
+      const end = await evaluate("({q: tunelet.sound.quanta, u: tunelet.sound.underruns})");
+      console.log(`ten fingers on a phone, its page thread slowed 4x: ${end.u - start.u} of ${end.q - start.q} render ` +
+        `quanta short (goal at most 0.5 %), up to ${most} voices at once`);
+    }
+    await Emulation.setCPUThrottlingRate({ rate: 1 });
   } finally {
     await client.close().catch(() => {});
     browser.child.kill();
