@@ -308,7 +308,7 @@ std::string Usage() {
                [--no-ads] [--renderer software|accelerated] [--snapshot-file FILE.png]
 All take [--assets DIR], [--seed N], [--settings FILE] and [--child-lock].
 
-Without --headless Tunelet opens its window and plays through the sound card; keys A S D F G H J K
+Without --headless Tunelet opens its window and plays through the sound server; keys A S D F G H J K
 play C to C2, F11 switches full screen, Escape quits (with the child lock on: held for 2 s). With
 --headless it runs the one screen with no window and no sound device, one fixed frame step at a time.
 
@@ -318,10 +318,10 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
   --audio-buffer N    the block sound is written in, in frames, 16 to 8192 (default 256)
   --audio-sink NAME   where the sound goes: pulse (the sound server), sdl (SDL's audio) or null
                       (nowhere); default: the first of pulse and sdl that opens
-  --audio-rest HOW    what the sound does after 3 s of quiet: auto (default: the sound server
-                      stays open but is written to rarely, SDL's audio is let go of), quiet,
-                      close, pause, or keep (play silence); the first note after it is as
-                      prompt as any with auto
+  --audio-rest HOW    what the sound does after 3 s of quiet: auto (default: the sound server's
+                      stream is corked, still open, SDL's audio is let go of), quiet (corked),
+                      close, pause, or keep (play silence); with the sound server's stream
+                      corked, the first note after a rest is as prompt as any
   --no-ads            leave every advertising request unanswered; the play surface then takes
                       the banner's strip (headless: the dump and screenshots show it so)
   --renderer HOW      how the window draws: software (default: SDL's own renderer, no GPU driver
