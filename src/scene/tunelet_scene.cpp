@@ -19,6 +19,7 @@
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/flourish.hpp"
+#include "platform/links.hpp"
 #include "platform/ui.hpp"
 #include "scene/celebration.hpp"
 #include "scene/screen_layout.hpp"
@@ -238,12 +239,7 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
 }  // namespace
 
 std::string PrivacyPageUrl(const std::filesystem::path& assetsRoot) {
-  std::error_code ec;
-  std::filesystem::path root = std::filesystem::absolute(assetsRoot, ec);
-  if (ec) root = assetsRoot;
-  std::string text = root.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return "file://" + text + "/pages/privacy.html";
+  return Platform::FileUrl(assetsRoot / "pages" / "privacy.html");
 }
 
 const char* BuildVersion() { return TUNELET_VERSION; }

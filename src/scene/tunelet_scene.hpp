@@ -49,7 +49,8 @@ struct SceneRefs {
 // Where the panels over the play surface draw: above it, below the dialogs (Canvas::kMaxSortOrder).
 inline constexpr int kPanelsSortOrder = 10;
 
-// The privacy policy page shipped with the app, as a file address under `assetsRoot` (made absolute).
+// The privacy policy page shipped with the app, as a file address under `assetsRoot` (made absolute and
+// percent-encoded, so any folder name gives an address the link gate takes).
 std::string PrivacyPageUrl(const std::filesystem::path& assetsRoot);
 
 // This build's version text: the project's version and, built from a checkout, what it was built from.
