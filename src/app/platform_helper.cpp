@@ -54,8 +54,8 @@ struct Quillmark::Kit::Fairlens::EnumNames<PlatformHelper::Platform> {
                                                 "WINDOWS_STORE", "MAC",    "NOTSPECIFIED", "DESKTOP"};
 };
 
-// How the editor shows the holder: the stores one titled group each, the notes folded away, and a button that
-// says whether the build's player settings are behind.
+// How the editor shows the holder: the stores one titled group each, the notes folded away, the desktop's version
+// last in a group of its own, and a button that says whether the build's player settings are behind.
 void PlatformHelper::Reflect(Fl::TypeBuilder<PlatformHelper>& t) {
   const auto onChange = [] { return A::OnInspectorChangeAttribute("SettingsChanged"); };
   const auto notes = [] { return Fl::TextAreaAttribute(3); };
@@ -97,8 +97,10 @@ void PlatformHelper::Reflect(Fl::TypeBuilder<PlatformHelper>& t) {
              specs("Windows Store specs"))
       .Field("windowsBuild", &PlatformHelper::windowsBuild, onChange())
       .Field("windwsNotes", &PlatformHelper::windwsNotes, A::LayoutFoldOutBeginAttribute("Windows notes"), notes())
-      .Field("desktopVersion", &PlatformHelper::desktopVersion)
       .Field("unusedEnd", &PlatformHelper::unusedEnd, A::LayoutFoldOutEndAttribute(), Fl::HideInInspector())
+      // The desktop's own version, after the Windows notes' fold-out has closed: a group of its own, never
+      // folded away with another store's notes.
+      .Field("desktopVersion", &PlatformHelper::desktopVersion, specs("Desktop specs"))
       .Method("PlatformChanged", &PlatformHelper::PlatformChanged)
       .Method("SettingsChanged", &PlatformHelper::SettingsChanged)
       .Method("UpdatePlayerSettings", &PlatformHelper::UpdatePlayerSettings);

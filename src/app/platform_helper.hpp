@@ -58,8 +58,8 @@ class PlatformHelper : public Quillmark::Platform::Component {
   std::string windowsVersion;
   std::string windowsBuild;
   std::string windwsNotes;
+  int unusedEnd = 0;           // closes the last fold-out; no value meaning
   std::string desktopVersion;  // the desktop build's own: what the build was made from
-  int unusedEnd = 0;           // closes the last editor group; no value meaning
 
   static PlatformHelper* Instance() { return _instance.get(); }
   // The version text of the registered holder's platform; empty for a platform without one, or with no holder.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -218,7 +219,8 @@ TEST_F(AppMain, InspectDrawsTheBuildSettingsHolderInEitherSkin) {
     EXPECT_EQ(fields[1]["value"].boolean, c.raised) << shown;
     EXPECT_EQ(fields[5]["name"].string, "platform");
     EXPECT_EQ(fields[5]["value"].string, "DESKTOP");
-    EXPECT_EQ(fields[28]["name"].string, "unusedEnd");
+    EXPECT_EQ(fields[27]["name"].string, "unusedEnd");
+    EXPECT_EQ(fields[28]["name"].string, "desktopVersion");
 
     const Json& draw = j["draw"];
     std::vector<std::string> buttons, hidden, titles;
@@ -241,12 +243,63 @@ TEST_F(AppMain, InspectDrawsTheBuildSettingsHolderInEitherSkin) {
               (std::vector<std::string>{c.hidden, "setAndroidTVCompatibility by ShowFieldIfAttribute",
                                         "AndroidTVIsGame by ShowFieldIfAttribute", "unusedEnd by HideInInspector"}))
         << shown;
-    EXPECT_EQ(titles,
-              (std::vector<std::string>{"Platform Selection medium", "Amazon specs small", "Google Specs small",
-                                        "TVOS Specs small", "IOS specs small", "Windows Store specs small"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Platform Selection medium", "Amazon specs small",
+                                                "Google Specs small", "TVOS Specs small", "IOS specs small",
+                                                "Windows Store specs small", "Desktop specs small"}));
     EXPECT_EQ(foldOuts, 5);
     EXPECT_EQ(foldOutEnds, 5);
   }
+}
+
+// Read in order, the drawing says which fold-out each field is drawn in: a store's notes inside its own, every
+// other field outside all of them, the desktop's version (which no store's notes hold) included, after a title
+// of its own. Fold-outs never nest and all are closed by the end.
+TEST_F(AppMain, InspectDrawsOnlyNotesInsideFoldOuts) {
+  const CliRun r = RunCli({"--inspect", "PlatformHelper"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const Json j = Json::Parse(r.out);
+  std::map<std::string, std::string> foldedIn;  // drawn field: the fold-out it is in, "" for none
+  std::string open, lastTitle, desktopTitle;
+  bool nested = false, strayEnd = false;
+  for (const Json& d : j["draw"].items) {
+    const std::string& kind = d["draw"].string;
+    if (kind == "foldOut") {
+      nested = nested || !open.empty();
+      open = d["text"].string;
+    } else if (kind == "foldOutEnd") {
+      strayEnd = strayEnd || open.empty();
+      open.clear();
+    } else if (kind == "title") {
+      lastTitle = d["text"].string;
+    } else if (kind == "field") {
+      foldedIn[d["field"].string] = open;
+      if (d["field"].string == "desktopVersion") desktopTitle = lastTitle;
+    }
+  }
+  EXPECT_FALSE(nested);
+  EXPECT_FALSE(strayEnd);
+  EXPECT_EQ(open, "") << "a fold-out left open at the end";
+  const struct {
+    const char* field;
+    const char* foldOut;
+  } cases[] = {
+      {"desktopVersion", ""},
+      {"windowsVersion", ""},
+      {"windowsBuild", ""},
+      {"windwsNotes", "Windows notes"},
+      {"amazonNotes", "Amazon notes"},
+      {"googlePackageId", ""},
+      {"iosNotes", "IOS notes"},
+      {"platform", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    ASSERT_TRUE(foldedIn.count(c.field)) << "not drawn";
+    EXPECT_EQ(foldedIn[c.field], c.foldOut);
+  }
+  for (const auto& [field, in] : foldedIn)
+    EXPECT_TRUE(in.empty() || field.ends_with("Notes")) << field << " is drawn inside " << in;
+  EXPECT_EQ(desktopTitle, "Desktop specs");
 }
 
 // The window is opened with the renderer asked for; without one, with the software renderer, which the window

@@ -524,8 +524,8 @@ TEST(FairlensPlatformHelper, FieldsCarryTheEditorsAnnotationsInOrder) {
       {"windowsVersion", {change, "end fold out", "title Windows Store specs white small"}},
       {"windowsBuild", {change}},
       {"windwsNotes", {"fold out Windows notes", "text area 3"}},
-      {"desktopVersion", {}},
       {"unusedEnd", {"end fold out", "not shown"}},
+      {"desktopVersion", {"title Desktop specs white small"}},
   };
   const TypeInfo* type = Registry::Of<PlatformHelper>();
   ASSERT_NE(type, nullptr);
