@@ -39,9 +39,8 @@ void EnumOrNull(JsonWriter& w, const std::vector<std::string>& names, bool prese
 std::map<std::string, int> StoredSettings(Platform::HeadlessHost& headless) {
   if (Platform::SettingsFile* file = headless.settingsFile()) {
     file->Flush();
-    std::string error;
-    // A file that cannot be read holds no settings for the store, as at start-up.
-    return Platform::SettingsFile::Read(file->path(), &error).value_or(std::map<std::string, int>{});
+    // A file that cannot be read holds no settings.
+    return Platform::SettingsFile::Read(file->path()).values;
   }
   return headless.settings().values();
 }

@@ -38,6 +38,8 @@ class SettingsStore {
   virtual int GetInt(const std::string& key, int defaultValue) = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
   virtual bool HasKey(const std::string& key) = 0;
+  // Takes on what is stored now, another copy's changes included; this run's changes not yet stored stay.
+  virtual void Reload() {}
 };
 
 class AppServices {
@@ -108,6 +110,9 @@ class RecordingSettings final : public SettingsStore {
   int GetInt(const std::string& key, int defaultValue) override;
   void SetInt(const std::string& key, int value) override;
   bool HasKey(const std::string& key) override;
+  void Reload() override {
+    if (backing_) backing_->Reload();
+  }
   std::map<std::string, int>& values() { return values_; }
   // The value under `key` without recording a call (nullopt: none), from the backing store when there is one.
   std::optional<int> Peek(const std::string& key) const;

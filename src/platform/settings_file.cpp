@@ -1,15 +1,17 @@
 #include "platform/settings_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 namespace Quillmark::Platform {
@@ -18,24 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kHeader =
-    "# Tunelet's settings: one \"key = integer\" a line. Tunelet writes this file itself; an edit is read at the\n"
-    "# next start.\n";
-
-bool IsKeyChar(char c) { return c > ' ' && c < 127 && c != '=' && c != '#'; }
-
-bool ValidKey(std::string_view key) {
-  if (key.empty() || key.size() > SettingsFile::kMaxKeyLength) return false;
-  for (char c : key)
-    if (!IsKeyChar(c)) return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// Another copy's write takes milliseconds; one stopped in the middle of it (a debugger, SIGSTOP) must not hold
+// this copy's exit for longer than this.
+constexpr auto kLockPatience = std::chrono::seconds(2);
 
 std::string Errno() { return std::strerror(errno); }
 
@@ -51,6 +38,81 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Holds the advisory lock beside the settings file, shared by every copy of the app that writes it.
+bool LockBeside(const fs::path& file, std::unique_ptr<Fd>* held, std::string* error) {
+  const std::string lockPath = file.string() + ".lock";
+  auto lock = std::make_unique<Fd>(
+      ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+  if (lock->get() < 0) {
+    *error = "cannot open the lock " + lockPath + ": " + Errno();
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(lock->get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = lockPath + " is not a regular file";
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  while (::flock(lock->get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      *error = "cannot lock " + lockPath + ": " + Errno();
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      *error = "another copy of Tunelet has held " + lockPath + " for over 2 s";
+      return false;
+    }
+    ::usleep(5000);
+  }
+  *held = std::move(lock);
+  return true;
+}
+
+// Temporaries are made only under the lock, so any found while holding it were left by a copy that was killed.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& fileName) {
+  const std::string prefix = fileName + ".tmp";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const fs::file_type type = it->symlink_status(ec).type();
+    if (type == fs::file_type::regular || type == fs::file_type::symlink) fs::remove(it->path(), ec);
+  }
+}
+
+// Moves what a rewrite would lose to the first free FILE.unreadable, FILE.unreadable.1, …; never over one kept.
+bool SetAside(const fs::path& file, std::string* error) {
+  for (int i = 0; i < SettingsFile::kKeptAside; ++i) {
+    const std::string aside = file.string() + ".unreadable" + (i ? "." + std::to_string(i) : "");
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
+      *error = "cannot keep the unreadable file aside as " + aside + ": " + Errno() + "; nothing was saved";
+      return false;
+    }
+    std::fprintf(stderr, "tunelet: kept %s as it was in %s\n", file.c_str(), aside.c_str());
+    return true;
+  }
+  *error = file.string() + ".unreadable to .unreadable." + std::to_string(SettingsFile::kKeptAside - 1) +
+           " are all kept; nothing was saved until some are moved away";
+  return false;
+}
+
 }  // namespace
 
 fs::path SettingsFile::DefaultPath() {
@@ -61,81 +123,69 @@ fs::path SettingsFile::DefaultPath() {
   return {};
 }
 
-std::optional<std::map<std::string, int>> SettingsFile::Read(const fs::path& path, std::string* error) {
-  std::map<std::string, int> values;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) return values;
-  if (!fs::is_regular_file(status)) {
-    *error = "not a regular file";
-    return std::nullopt;
+SettingsReading SettingsFile::Read(const fs::path& path) {
+  SettingsReading reading;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      reading.missing = true;
+    else
+      reading.refused = "cannot be read: " + Errno();
+    return reading;
   }
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > kMaxBytes) {
-    *error = ec ? ec.message() : "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
-    return std::nullopt;
+  const auto notAFile = [&] {
+    reading.notAFile = true;
+    reading.refused = "not a regular file";
+    return reading;
+  };
+  if (!S_ISREG(st.st_mode)) return notAFile();
+  const auto tooBig = [&] {
+    reading.refused = "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
+    return reading;
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxBytes) return tooBig();
+  // O_NONBLOCK: had it become a FIFO since the look above, opening it must not wait for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    reading.refused = "cannot be read: " + Errno();
+    return reading;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot be read: " + Errno();
-    return std::nullopt;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return notAFile();
+  std::string text(kMaxBytes + 1, '\0');
+  size_t size = 0;
+  while (size < text.size()) {
+    const ssize_t n = ::read(fd.get(), text.data() + size, text.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reading.refused = "cannot be read: " + Errno();
+      return reading;
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
   }
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-    *error = "cannot be read whole";
-    return std::nullopt;
-  }
-  return Parse(text, error);
-}
-
-std::optional<std::map<std::string, int>> SettingsFile::Parse(std::string_view text, std::string* error) {
-  std::map<std::string, int> values;
-  if (text.size() > kMaxBytes) {
-    *error = "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
-    return std::nullopt;
-  }
-  int lineNo = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t eol = text.find('\n', pos);
-    const bool last = eol == std::string::npos;
-    if (last) eol = text.size();
-    std::string_view line(text.data() + pos, eol - pos);
-    pos = eol + 1;
-    ++lineNo;
-    const auto bad = [&](const std::string& why) {
-      *error = "line " + std::to_string(lineNo) + ": " + why;
-      return std::nullopt;
-    };
-    if (line.find('\0') != std::string_view::npos) return bad("binary data");
-    line = Trim(line);
-    if (line.empty() || line.front() == '#') continue;
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return bad(last ? "cut short (no '=')" : "no '='");
-    const std::string_view key = Trim(line.substr(0, eq)), number = Trim(line.substr(eq + 1));
-    if (!ValidKey(key)) return bad("not a key: '" + std::string(key.substr(0, 40)) + "'");
-    int value = 0;
-    const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || r.ec != std::errc() || r.ptr != number.data() + number.size())
-      return bad("not a whole number for " + std::string(key));
-    values[std::string(key)] = value;
-  }
-  return values;
-}
-
-std::string SettingsFile::Format(const std::map<std::string, int>& values) {
-  std::string text = kHeader;
-  for (const auto& [key, value] : values) text += key + " = " + std::to_string(value) + "\n";
-  return text;
+  if (size > kMaxBytes) return tooBig();
+  text.resize(size);
+  return ParseSettings(text);
 }
 
 SettingsFile::SettingsFile(fs::path path) : path_(std::move(path)) {
-  std::string error;
-  if (auto read = Read(path_, &error)) {
-    values_ = std::move(*read);
+  SettingsReading read = Read(path_);
+  if (!read.usable()) {
+    unreadable_ = true;
+    notAFile_ = read.notAFile;
+    std::fprintf(stderr, "tunelet: %s: %s; %s, and every setting reads as off (0) until chosen again\n",
+                 path_.c_str(), read.refused.c_str(),
+                 notAFile_ ? "it is left as it is, the settings last only for this run"
+                           : "it is kept aside at the first change");
   } else {
-    std::fprintf(stderr, "tunelet: %s: %s; using the default settings\n", path_.c_str(), error.c_str());
-    setAside_ = true;
+    values_ = std::move(read.values);
+    unreadable_ = read.cutShort;
+    const int told = std::min<int>(static_cast<int>(read.problems.size()), kMaxProblemLines);
+    for (int i = 0; i < told; ++i)
+      std::fprintf(stderr, "tunelet: %s:%s\n", path_.c_str(), read.problems[i].c_str());
+    if (read.problems.size() > static_cast<size_t>(told))
+      std::fprintf(stderr, "tunelet: %s: %zu more lines not understood\n", path_.c_str(),
+                   read.problems.size() - static_cast<size_t>(told));
   }
   writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -151,42 +201,64 @@ SettingsFile::~SettingsFile() {
 
 int SettingsFile::GetInt(const std::string& key, int defaultValue) {
   const auto it = values_.find(key);
-  return it == values_.end() ? defaultValue : it->second;
+  if (it != values_.end()) return it->second;
+  if (!unreadable_) return defaultValue;
+  // Remembered, so that a rewrite of the unreadable file keeps it off too.
+  values_[key] = 0;
+  return 0;
 }
 
+bool SettingsFile::HasKey(const std::string& key) { return unreadable_ || values_.count(key) != 0; }
+
 void SettingsFile::SetInt(const std::string& key, int value) {
-  if (!ValidKey(key)) {
+  if (!ValidSettingsKey(key)) {
     std::fprintf(stderr, "tunelet: a setting's name that the file cannot hold was not kept: '%s'\n",
                  key.substr(0, 40).c_str());
     return;
   }
   values_[key] = value;
+  if (notAFile_) return;
   {
     std::lock_guard lock(mutex_);
-    pending_ = values_;  // the newest wins; a write still waiting for its turn is replaced
+    unsaved_[key] = value;
+    view_ = values_;
+    dirty_ = true;
   }
   wake_.notify_one();
 }
 
+void SettingsFile::Reload() {
+  SettingsReading now = Read(path_);
+  if (!now.usable()) return;  // what the run has is worth more than nothing
+  std::lock_guard lock(mutex_);
+  values_ = std::move(now.values);
+  for (const auto& [key, value] : unsaved_) values_[key] = value;
+  unreadable_ = now.cutShort;
+}
+
 void SettingsFile::Flush() {
   std::unique_lock lock(mutex_);
-  written_.wait(lock, [this] { return !pending_ && !writing_; });
+  written_.wait(lock, [this] { return !dirty_ && !writing_; });
 }
 
 void SettingsFile::WriterLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return pending_ || stopping_; });
-    if (!pending_) return;  // stopping, with nothing left to write
-    const std::map<std::string, int> values = std::move(*pending_);
-    pending_.reset();
+    wake_.wait(lock, [this] { return dirty_ || stopping_; });
+    if (!dirty_) return;  // stopping, with nothing left to write
+    const std::map<std::string, int> changes = unsaved_, view = view_;
+    dirty_ = false;
     writing_ = true;
     lock.unlock();
     std::string error;
-    const bool ok = Write(values, &error);
+    const bool ok = Write(changes, view, &error);
     lock.lock();
     writing_ = false;
-    if (!ok && !reportedFailure_) {
+    if (ok) {
+      // A change made again since, to another value, still waits for its own write.
+      for (const auto& [key, value] : changes)
+        if (const auto it = unsaved_.find(key); it != unsaved_.end() && it->second == value) unsaved_.erase(it);
+    } else if (!reportedFailure_) {
       reportedFailure_ = true;
       std::fprintf(stderr, "tunelet: cannot save the settings to %s: %s; keeping them for this run\n",
                    path_.c_str(), error.c_str());
@@ -195,7 +267,8 @@ void SettingsFile::WriterLoop() {
   }
 }
 
-bool SettingsFile::Write(const std::map<std::string, int>& values, std::string* error) {
+bool SettingsFile::Write(const std::map<std::string, int>& changes, const std::map<std::string, int>& view,
+                         std::string* error) {
   const fs::path folder = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -203,18 +276,35 @@ bool SettingsFile::Write(const std::map<std::string, int>& values, std::string* 
     *error = ec.message();
     return false;
   }
-  if (setAside_) {
-    // What could not be read is kept, not lost, before the first new file replaces it.
-    fs::rename(path_, fs::path(path_.string() + ".unreadable"), ec);
-    setAside_ = false;
-  }
-  const fs::path temp = path_.string() + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = Errno();
+  std::unique_ptr<Fd> lock;
+  if (!LockBeside(path_, &lock, error)) return false;
+  RemoveStaleTemporaries(folder, path_.filename().string());
+
+  // Another copy may have written since this one read: only this run's own changes go over what is there now.
+  const SettingsReading now = Read(path_);
+  if (now.notAFile) {
+    *error = "it is not a regular file, and is left as it is";
     return false;
   }
-  const bool wrote = WriteAll(fd, Format(values)) && ::fsync(fd) == 0;
+  if (!now.missing && !now.clean() && !SetAside(path_, error)) return false;
+  const std::string text = Format(MergeSettings(now, changes, view));
+  if (text.size() > kMaxBytes) {
+    *error = "they would take over " + std::to_string(kMaxBytes / 1024) + " KiB";
+    return false;
+  }
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 10; ++attempt) {
+    temp = path_.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(temporaries_++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = "cannot make " + temp + ": " + Errno();
+    return false;
+  }
+  const bool wrote = WriteAll(fd, text) && ::fsync(fd) == 0;
   const std::string writeError = Errno();
   if (::close(fd) != 0 || !wrote) {
     *error = wrote ? Errno() : writeError;

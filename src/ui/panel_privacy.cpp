@@ -77,8 +77,21 @@ void PanelPrivacy::ShowFullPanel() {
   if (OnPanelOpened) OnPanelOpened();
   Quillmark::Platform::Object* panel = panelPrivacy.get();
   if (!panel) return;
+  TakeOnStoredChoice();
   panel->SetShown(true);
   SetPersonalADSToggleButton(personalADSOn);
+}
+
+void PanelPrivacy::TakeOnStoredChoice() {
+  // Another copy of the app (a second window, another person on the account) may have stored a choice since this
+  // one started. The panel shows what is stored, so that its Close stores what the grown-up saw, never the value
+  // this copy read at its start over theirs.
+  Quillmark::Platform::SettingsStore* store = GetHost().settings();
+  if (!store) return;
+  const bool before = personalADSOn;
+  store->Reload();
+  LoadPrefs();
+  if (personalADSOn != before) SetPersonalADSPolicies(personalADSOn);
 }
 
 void PanelPrivacy::Close() {

@@ -58,6 +58,7 @@ class PanelPrivacy : public Quillmark::Platform::Component {
   void SetPersonalADSToggleButton(bool on);
   void SetPersonalADSPolicies(bool setOn);
   void ShowFullPanel();
+  void TakeOnStoredChoice();
   void OpenUrl(const std::string& url);
 };
 

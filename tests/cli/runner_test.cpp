@@ -694,7 +694,12 @@ TEST(Runner, DumpShowsTheSettingsAndTheLastConsent) {
        [](Platform::HeadlessHost& h) { h.settings().SetInt("mode", 2); },
        {{"mode", 2}, {"volume", 7}},
        std::nullopt},
-      {"an unreadable file", "volume 7\n", [](Platform::HeadlessHost&) {}, {}, std::nullopt},
+      {"a bad line",
+       "volume 7\nmode = 2\n",
+       [](Platform::HeadlessHost&) {},
+       {{"mode", 2}, {"volume", 0}},
+       std::nullopt},
+      {"an unreadable file", std::string(70 * 1024, '#'), [](Platform::HeadlessHost&) {}, {}, std::nullopt},
   };
   for (const auto& c : cases) {
     fs::remove(file);

@@ -50,8 +50,8 @@ class EndToEnd : public ::testing::Test {
   }
 
   // Runs the program in the work directory with `args`, stdout and stderr captured whole. `fileSizeLimit`
-  // stands in for a disk that fills: a write past it fails as on a full disk (SIGXFSZ ignored, as a full disk
-  // sends no signal).
+  // stands in for a disk that fills, or a limit a grown-up set: the program must not die of its SIGXFSZ, which
+  // reaches it here with its default action (ending the process).
   Result Run(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) const {
     const fs::path outFile = work_ / ".stdout", errFile = work_ / ".stderr";
     std::vector<std::string> argv = {TUNELET_BIN};
@@ -69,7 +69,7 @@ class EndToEnd : public ::testing::Test {
       dup2(err, 2);
       if (fileSizeLimit != RLIM_INFINITY) {
         const rlimit limit{fileSizeLimit, fileSizeLimit};
-        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+        if (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
       }
       execv(cargv[0], cargv.data());
       _exit(126);
@@ -588,6 +588,15 @@ TEST_F(EndToEnd, AFullDiskStopsTheRunWithOneLineAndTheWavSoFar) {
   EXPECT_TRUE(Playable(w));
   EXPECT_EQ(w.fileBytes, 100000) << "the part of a frame is cut off";
   EXPECT_EQ(w.declaredDataBytes, 100000 - kHeaderBytes);
+
+  // The settings' writer meets the same limit: one line, the run goes on, and the choice lasts for the run.
+  const Result settings =
+      Run({"--headless", "--settings", "settings", "--script", Script("privacy_off_then_back.txt")},
+          100);  // under the line it says, over the file it writes
+  EXPECT_EQ(settings.code, 0) << settings.err;
+  EXPECT_NE(settings.err.find("cannot save the settings to settings: File too large; keeping them for this run\n"),
+            std::string::npos)
+      << settings.err;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Any bytes as the settings file: the reader takes them or refuses them with a reason, and what it takes comes
-// back the same after the file is written out again in its own format.
+// Any bytes as the settings file: the reader refuses them whole with a reason or takes them line by line, and
+// what it takes comes back the same, and clean, after the file is written out again in its own format.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -13,19 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using tunelet_fuzz::Check;
   static tunelet_fuzz::MemoryFile file;
   file.Set(data, size);
-  std::string error;
-  const auto values = SettingsFile::Read(file.path(), &error);
-  if (!values) {
-    Check(!error.empty(), "a refused file has a reason");
+  const Quillmark::Platform::SettingsReading read = SettingsFile::Read(file.path());
+  if (!read.usable()) {
+    Check(!read.refused.empty(), "a refused file has a reason");
+    Check(read.values.empty(), "nothing of a refused file is believed");
     return 0;
   }
-  const std::string text = SettingsFile::Format(*values);
-  // A file near the size limit may grow past it when rewritten (spaces around '='); that one is not read back.
+  const std::string text = SettingsFile::Format(read.values);
+  // The writer refuses a text the reader would refuse, so one that grew past the limit is never written.
   if (text.size() > SettingsFile::kMaxBytes) return 0;
   file.Set(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  std::string again;
-  const auto reread = SettingsFile::Read(file.path(), &again);
-  Check(reread.has_value(), "the written file reads back");
-  Check(*reread == *values, "the written file holds the same values");
+  const Quillmark::Platform::SettingsReading reread = SettingsFile::Read(file.path());
+  Check(reread.clean(), "the written file reads back with no problem");
+  Check(reread.values == read.values, "the written file holds the same values");
   return 0;
 }

@@ -2,6 +2,7 @@
 // policy, the analytics opt-out, and the small link and toggle controls.
 #include "ui/panel_privacy.hpp"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -214,6 +215,56 @@ TEST(PrivacyAcrossRuns, ASwitchTurnedOffAndLeftByTheBackKeyIsOffNextTime) {
   refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
   refs.panelPrivacy->Open();
   EXPECT_EQ(refs.panelPrivacy->imgToggleADS->SpriteName(), "spPersonalADSOff");
+  std::filesystem::remove_all(dir);
+}
+
+// Two copies of the app on one settings file (two windows, two people on one account). The copy that started
+// before the grown-up's choice shows that choice when its panel opens, so its Close keeps it, and its consent
+// follows it. Two processes, because the switch is one per process.
+TEST(PrivacyAcrossCopies, TheOtherCopysPanelShowsTheStoredChoiceAndItsCloseKeepsIt) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tunelet-copies-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "settings";
+  int chosen[2];
+  ASSERT_EQ(pipe(chosen), 0);
+  const pid_t other = fork();
+  if (other == 0) {
+    close(chosen[1]);
+    Platform::HeadlessHost headless(TUNELET_TEST_ASSETS, 7, kFrame);
+    headless.UseSettingsFile(file);
+    SceneRefs refs = BuildScene(headless.host());
+    headless.StepFrame();
+    if (!PanelPrivacy::personalADSOn) _exit(2);  // on, as nothing was stored at its start
+    char byte;
+    if (read(chosen[0], &byte, 1) != 0) _exit(3);  // the grown-up has chosen in the first copy
+    refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
+    refs.panelPrivacy->Open();
+    if (refs.panelPrivacy->imgToggleADS->SpriteName() != "spPersonalADSOff") _exit(4);
+    if (headless.ads().consent != false) _exit(5);
+    refs.panelPrivacy->Close();
+    headless.settingsFile()->Flush();
+    _exit(0);
+  }
+  close(chosen[0]);
+  {
+    Platform::HeadlessHost first(TUNELET_TEST_ASSETS, 7, kFrame);
+    first.UseSettingsFile(file);
+    SceneRefs refs = BuildScene(first.host());
+    first.StepFrame();
+    refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
+    refs.panelPrivacy->Open();
+    refs.panelPrivacy->TogglePersonalADS();
+    refs.panelPrivacy->Close();
+    first.settingsFile()->Flush();
+  }
+  close(chosen[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the other copy stopped at check " << WEXITSTATUS(status);
+  EXPECT_EQ(Platform::SettingsFile::Read(file).values.at(PanelPrivacy::kPrefsKey), 0) << "still off";
   std::filesystem::remove_all(dir);
 }
 

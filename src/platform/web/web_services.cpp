@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/settings_file.hpp"
+#include "platform/settings_text.hpp"
 
 namespace Quillmark::Platform::Web {
 
@@ -48,31 +48,65 @@ EM_JS(void, AskForWakeLock, (), {
   // clang-format on
 });
 
+// The stored text now: what another tab wrote since counts.
+SettingsReading ReadStored() {
+  SettingsReading reading;
+  char* text = ReadStoredText(LocalStorageSettings::kItem);
+  if (!text) {
+    reading.missing = true;
+    return reading;
+  }
+  reading = ParseSettings(text);
+  std::free(text);
+  return reading;
+}
+
 }  // namespace
 
 LocalStorageSettings::LocalStorageSettings() {
-  char* text = ReadStoredText(kItem);
-  if (!text) return;
-  std::string error;
-  if (auto read = SettingsFile::Parse(text, &error))
-    values_ = std::move(*read);
-  else
-    std::fprintf(stderr, "tunelet: the stored settings are unreadable (%s); starting without them\n",
-                 error.c_str());
-  std::free(text);
+  SettingsReading read = ReadStored();
+  if (!read.usable()) {
+    unreadable_ = true;
+    std::fprintf(stderr,
+                 "tunelet: the stored settings are unreadable (%s); every setting reads as off (0) until "
+                 "chosen again\n",
+                 read.refused.c_str());
+    return;
+  }
+  values_ = std::move(read.values);
+  unreadable_ = read.cutShort;
+  for (const std::string& problem : read.problems)
+    std::fprintf(stderr, "tunelet: stored settings:%s\n", problem.c_str());
 }
 
 int LocalStorageSettings::GetInt(const std::string& key, int defaultValue) {
   const auto it = values_.find(key);
-  return it == values_.end() ? defaultValue : it->second;
+  if (it != values_.end()) return it->second;
+  if (!unreadable_) return defaultValue;
+  values_[key] = 0;  // remembered, so that a rewrite keeps it off too
+  return 0;
 }
 
 void LocalStorageSettings::SetInt(const std::string& key, int value) {
+  if (!ValidSettingsKey(key)) return;
   values_[key] = value;
-  if (!WriteStoredText(kItem, SettingsFile::Format(values_).c_str()) && !reportedFailure_) {
+  changes_[key] = value;
+  // Two tabs share the storage: only this one's changes go over what the other may have written since.
+  const std::string text = FormatSettings(MergeSettings(ReadStored(), changes_, values_));
+  if (text.size() <= kMaxSettingsBytes && WriteStoredText(kItem, text.c_str())) {
+    changes_.clear();
+  } else if (!reportedFailure_) {
     reportedFailure_ = true;
     std::fprintf(stderr, "tunelet: this browser keeps no settings; they last for this visit\n");
   }
+}
+
+void LocalStorageSettings::Reload() {
+  SettingsReading now = ReadStored();
+  if (!now.usable()) return;
+  values_ = std::move(now.values);
+  for (const auto& [key, value] : changes_) values_[key] = value;
+  unreadable_ = now.cutShort;
 }
 
 void WebAppServices::OpenURL(const std::string& url) { OpenInNewTab(url.c_str()); }

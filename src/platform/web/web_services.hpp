@@ -19,11 +19,14 @@ class LocalStorageSettings final : public SettingsStore {
   int GetInt(const std::string& key) override { return GetInt(key, 0); }
   int GetInt(const std::string& key, int defaultValue) override;
   void SetInt(const std::string& key, int value) override;
-  bool HasKey(const std::string& key) override { return values_.count(key) != 0; }
+  bool HasKey(const std::string& key) override { return unreadable_ || values_.count(key) != 0; }
+  void Reload() override;
   const std::map<std::string, int>& values() const { return values_; }
 
  private:
   std::map<std::string, int> values_;
+  std::map<std::string, int> changes_;  // this visit's, not yet stored
+  bool unreadable_ = false;             // what is stored could not be read: what is not set reads as 0
   bool reportedFailure_ = false;
 };
 
