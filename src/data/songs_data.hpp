@@ -50,14 +50,16 @@ class SongsData : public Platform::Component {
 
   // The one table of the 26 tunes, in book order: the order the song panel lays out its buttons and tests a choice.
   // Each tune's field and the field's name, its button's object name and title, the status text its choice writes,
-  // and whether that choice first asks for an interstitial.
+  // whether that choice first asks for an interstitial, and its notes.
   struct Entry {
-    const Song* song;
+    Song* song;
     const char* name;
     const char* control;
     const char* title;  // short enough for one line of a button
     const char* statusText;
     bool interstitial;
+    // The tune as the book writes it: note names separated by blanks, in groups of eight split by commas.
+    const char* notes;
   };
   static const Entry kBook[26];
 };
