@@ -9,7 +9,7 @@
 //
 // Sound: a voice sounds from the first frame of the next Render at its volume (no fade-in). Volume changes ramp
 // linearly across the next Render block. Stop fades out over kStopRampFrames. Mono clips feed both channels at
-// unity (mono sample s at volume 1 gives L = R = s / 32768); stereo clips keep their channels.
+// full volume (mono sample s at volume 1 gives L = R = s / 32768); stereo clips keep their channels.
 //
 // Limits, and what happens at them:
 // - All kMaxVoices slots busy: Play steals the voice that started first; it fades out over kStealRampFrames while

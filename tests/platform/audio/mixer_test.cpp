@@ -32,7 +32,7 @@ std::vector<int16_t> Ramp(int64_t n, int scale, int offset = 0) {
   return v;
 }
 
-TEST(Mixer, UnityVoicesPassThroughBitExact) {
+TEST(Mixer, FullVolumeVoicesPassThroughBitExact) {
   Mixer m;
   auto mono = MakeClip(1, Ramp(1000, 240, -12000));  // peaks below the limiter's knee
   ASSERT_NE(m.Play(mono, 1.0f, false), 0u);
