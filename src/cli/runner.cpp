@@ -119,7 +119,7 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
   headless_->RecordAudio(options.audio);
   if (!options.settingsFile.empty()) headless_->UseSettingsFile(options.settingsFile);
   // The scene is laid out for the window it stands for from the start.
-  headless_->host().scene().SetSurface(Frame().layout.surface);
+  headless_->host().scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
   refs_ = BuildScene(headless_->host());
   if (ChildLock* lock = refs_.childLock.get(); lock && options.childLock) lock->LockThisRun();
 }

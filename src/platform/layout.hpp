@@ -65,6 +65,12 @@ struct ScreenFrame {
   Rect interstitial;  // the full-screen ad's picture: its own aspect, letterboxed onto the backdrop
   Rect closeButton;   // the full-screen ad's close button, at least 10 mm on a phone or a tablet
 
+  // The whole window in layout pixels (Scene::WindowRect): the surface's rect grown to the window's edges.
+  Rect WindowInLayout() const {
+    const Vec2 topLeft = layout.ToLayout({0, 0}), bottomRight = layout.ToLayout(window);
+    return {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+  }
+
   // Whether a point in layout pixels (as input events carry them) lands on the full-screen ad's close button.
   bool OnCloseButton(Vec2 layoutPoint) const {
     const Rect r = layout.ToWindow({layoutPoint.x, layoutPoint.y, 0, 0});

@@ -195,7 +195,15 @@ class Scene {
   // from its window's shape (layout.hpp), so anchored placements follow the screen; it survives Load.
   Vec2 surface() const { return surface_; }
   Rect SurfaceRect() const { return {0, 0, surface_.x, surface_.y}; }
-  void SetSurface(Vec2 size) { surface_ = size; }
+  // The whole window in the surface's layout pixels: the surface and what lies around it (the banner's strip, the
+  // margins beyond the widest shape), for what must cover all of it, as a dialog's dimming does. A surface set
+  // alone is the whole window.
+  Rect WindowRect() const { return window_; }
+  void SetSurface(Vec2 size) { SetSurface(size, {0, 0, size.x, size.y}); }
+  void SetSurface(Vec2 size, Rect window) {
+    surface_ = size;
+    window_ = window;
+  }
 
   Object& CreateObject(std::string name, Object* parent = nullptr);
   Object& CreateFrom(const Template& t, Object* parent) { return t.CreateFrom(*this, parent); }
@@ -259,6 +267,7 @@ class Scene {
   bool startsPending_ = false;  // a component may be waiting for its scene-start step
   Scheduler scheduler_;
   Vec2 surface_{kReferenceWidth, kReferenceHeight};
+  Rect window_{0, 0, kReferenceWidth, kReferenceHeight};
 };
 
 template <class T, class... Args>

@@ -109,7 +109,7 @@ void Window::Handle(const SDL_Event& e, Host& host) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           SDL_GetRendererOutputSize(renderer_, &width_, &height_);
-          host.scene().SetSurface(Layout().surface);
+          host.scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
           if (painter_) painter_->DropCaches();
           dirty_ = true;
           break;
@@ -234,7 +234,7 @@ void Window::Run(Host& host, DriverOptions driverOptions) {
   sound.observer = options_.renderObserver;
   sound_ = OpenSoundOutput(options_.audioSink, sound);
   ads_.Attach(host.modals());
-  host.scene().SetSurface(Layout().surface);
+  host.scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
   FrameDriver driver(host, *this, driverOptions);
   driver.Run();
   // Whatever is held goes up before the scene goes, so nothing is left sounding on the way out.

@@ -88,7 +88,7 @@ void WebWindow::Start(Host& host) {
   sound_ = OpenSoundOutput("", sound);
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
   ads_.Attach(host.modals());
-  host.scene().SetSurface(Frame().layout.surface);
+  host.scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
   DriverOptions driver;
   // The display's own rate paces the frames: a frame is due at every animation frame, whatever its rate.
   driver.frameInterval = 1.0 / 240;
@@ -127,7 +127,7 @@ void WebWindow::Handle(const SDL_Event& e, Host& host) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           SDL_GetRendererOutputSize(renderer_, &width_, &height_);
-          host.scene().SetSurface(Frame().layout.surface);
+          host.scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
           if (painter_) painter_->DropCaches();
           dirty_ = true;
           break;
