@@ -11,6 +11,7 @@
 #include "kit/noticard/noticard_templates.hpp"
 #include "kit/noticard/noticard_view.hpp"
 #include "platform/animator.hpp"
+#include "platform/layout.hpp"
 #include "support/tunelet_fixture.hpp"
 
 namespace Quillmark::Kit::Noticard {
@@ -464,6 +465,135 @@ TEST_F(NoticardTest, TheSheetSpreadsItsShownButtonsAcrossTheBottomInReadingOrder
       separators += o->name().starts_with("separator") && o->shown();
     }
     EXPECT_EQ(separators, n - 1);
+    v.Back();
+    StepSeconds(0.25);
+  }
+}
+
+// The window shapes a dialog comes up on: tablets, phones and laptops both ways up, and the smallest window.
+struct ScreenShape {
+  int w, h;
+  bool ads;
+};
+constexpr ScreenShape kScreenShapes[] = {
+    {1280, 800, true},  {1280, 800, false}, {800, 1280, true},  {1024, 768, true}, {768, 1024, true},
+    {2340, 1080, true}, {1080, 2340, true}, {390, 844, true},   {844, 390, true},  {320, 200, true},
+    {200, 320, false},  {3840, 1000, true}, {1000, 3840, true},
+};
+
+class NoticardShapeTest : public NoticardTest {
+ protected:
+  // What the window shows of `o`, in window pixels.
+  Platform::Rect OnWindow(const Object& o) const { return frame.layout.ToWindow(o.WorldRect()); }
+  void SetShape(const ScreenShape& s) {
+    frame = Platform::ScreenFrame::For(s.w, s.h, s.ads);
+    scene().SetSurface(frame.layout.surface, frame.WindowInLayout());
+    Step();
+  }
+  static bool Inside(const Platform::Rect& inner, const Platform::Rect& outer, float slack = 0.5f) {
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+           inner.x + inner.w <= outer.x + outer.w + slack && inner.y + inner.h <= outer.y + outer.h + slack;
+  }
+  // The card is the box the message sits on; its shadow, where the style has one, lies under it.
+  static const Object& CardOf(const NoticardView& v) { return *v.textMessage->GetObject().parent(); }
+
+  // Where a dialog of the question's kind lies on the current shape, as a grown-up would find it.
+  void ExpectPlaced(const NoticardView& v, int shown) {
+    const Platform::Rect window{0, 0, frame.window.x, frame.window.y};
+    const Platform::Rect play = frame.layout.ToWindow(scene().SurfaceRect());
+    const Platform::Rect card = OnWindow(CardOf(v));
+    EXPECT_NEAR(card.Centre().x, play.Centre().x, 1.5) << "off centre across the play area";
+    EXPECT_NEAR(card.Centre().y, play.Centre().y, 1.5) << "off centre down the play area";
+    // The margin is 16 layout pixels: at the smallest window's quarter scale, 4 window pixels.
+    const float margin = CardFit::kMargin * frame.layout.scale;
+    const Platform::Rect room{play.x + margin, play.y + margin, play.w - 2 * margin, play.h - 2 * margin};
+    EXPECT_TRUE(Inside(card, room)) << "card " << card.x << "," << card.y << " " << card.w << "x" << card.h;
+    if (const Object* shadow = v.GetObject().FindChild("shadow")) {
+      EXPECT_TRUE(Inside(OnWindow(*shadow), play)) << "the shadow spills off the play area";
+    }
+    for (const Object* text : {&v.textTitle->GetObject(), &v.textMessage->GetObject()}) {
+      EXPECT_TRUE(Inside(OnWindow(*text), window)) << text->name();
+      EXPECT_TRUE(Inside(OnWindow(*text), card)) << text->name() << " runs off its card";
+    }
+    int seen = 0;
+    for (int k = 1; k <= 3; ++k) {
+      const Object& b = Button(v, k);
+      if (!b.ShownInHierarchy()) continue;
+      ++seen;
+      const Platform::Rect r = OnWindow(b);
+      EXPECT_TRUE(Inside(r, window)) << b.name() << " " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+      EXPECT_TRUE(Inside(r, card)) << b.name() << " off its card";
+      EXPECT_EQ(TopGraphicAt(b.WorldRect().Centre())->GetObject().GetComponent<Platform::Button>(),
+                b.GetComponent<Platform::Button>())
+          << b.name() << " is not hit at its centre";
+    }
+    EXPECT_EQ(seen, shown);
+    // The dimming covers the whole window, the banner's strip and the margins beyond the widest shape too, and
+    // takes a tap anywhere on it.
+    const Object* backdrop = v.GetObject().FindChild("backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    const Platform::Rect dim = OnWindow(*backdrop);
+    EXPECT_TRUE(Inside(window, dim)) << "dim " << dim.x << "," << dim.y << " " << dim.w << "x" << dim.h;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{frame.window.x - 1, 0}, Vec2{0, frame.window.y - 1},
+                        Vec2{frame.window.x - 1, frame.window.y - 1}}) {
+      const Platform::Graphic* top = TopGraphicAt(frame.layout.ToLayout(corner));
+      ASSERT_NE(top, nullptr);
+      EXPECT_EQ(&top->GetObject(), backdrop) << corner.x << "," << corner.y;
+    }
+  }
+
+  Platform::ScreenFrame frame;
+};
+
+TEST_F(NoticardShapeTest, EveryStyleSitsInTheMiddleOfEveryShapeWithEveryButtonOnScreen) {
+  for (const ScreenShape& s : kScreenShapes) {
+    SetShape(s);
+    for (const StyleCase& c : kStyles) {
+      for (int buttons : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << (s.ads ? " with ads, " : " without ads, ") << c.name
+                                        << ", " << buttons << " buttons");
+        noticard->platformStyle = c.style;
+        if (buttons == 3)
+          Noticard::Show("Ask a grown-up: what is 9 + 8?", "The right answer opens a page outside Tunelet.", "17",
+                         "16", "8", nullptr, nullptr, nullptr);
+        else
+          Noticard::Show("Try again in a moment", "The question comes back in a few seconds.");
+        Step();  // a sheet's row is arranged as the dialog starts
+        NoticardView& v = Only();
+        ExpectPlaced(v, buttons);
+        // Only where it would not fit is the card made smaller: on a landscape shape it keeps its own size.
+        const float scale = v.GetObject().GetComponent<CardFit>()->scale();
+        if (frame.layout.surface.x > frame.layout.surface.y) {
+          EXPECT_EQ(scale, 1);
+        }
+        for (int k = 1; k <= 3; ++k)
+          for (size_t i = 0; i < Button(v, k).ChildCount(); ++i)
+            if (auto* t = Button(v, k).Child(i)->GetComponent<Platform::Text>()) {
+              EXPECT_GE(t->fontSize, 25) << "a label shrunk past reading";
+            }
+        v.Back();
+        StepSeconds(0.25);
+      }
+    }
+  }
+}
+
+// A tablet turned while the question is up: the card follows the new shape, and back again.
+TEST_F(NoticardShapeTest, ADialogUpWhileTheScreenTurnsStaysInTheMiddle) {
+  for (const StyleCase& c : kStyles) {
+    SCOPED_TRACE(c.name);
+    noticard->platformStyle = c.style;
+    SetShape({1280, 800, true});
+    Noticard::Show("Ask a grown-up: what is 6 + 7?", "The right answer opens a page outside Tunelet.", "13", "1",
+                   "67", nullptr, nullptr, nullptr);
+    Step();
+    NoticardView& v = Only();
+    for (const ScreenShape& s : {ScreenShape{800, 1280, true}, ScreenShape{2340, 1080, false},
+                                 ScreenShape{1080, 2340, true}, ScreenShape{1280, 800, true}}) {
+      SCOPED_TRACE(testing::Message() << "turned to " << s.w << "x" << s.h);
+      SetShape(s);
+      ExpectPlaced(v, 3);
+    }
     v.Back();
     StepSeconds(0.25);
   }

@@ -1,7 +1,9 @@
 #include "kit/noticard/noticard_templates.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "kit/noticard/noticard.hpp"
 #include "kit/noticard/noticard_view.hpp"
@@ -69,9 +71,14 @@ Object& MakeButton(Object& parent, const std::string& name, const Placement& at,
   return button;
 }
 
-// What every style shares: the view, its canvas, its fade and a backdrop that dims and covers the whole layout.
+// A w x h box centred on its parent: the card and its shadow sit in the middle of the play surface, whatever its
+// shape (CardFit shrinks them where they would not fit).
+Placement Centred(float w, float h) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {-w / 2, -h / 2}, {w / 2, h / 2}}; }
+
+// What every style shares: the view, its canvas, its fade, a backdrop that dims and covers the whole window, and
+// the fit of a card whose outline (shadow included) is `outline` at its own size.
 template <class View>
-View& BeginDialog(Object& dialog, const SpriteRef& dim, float dimOpacity) {
+View& BeginDialog(Object& dialog, const SpriteRef& dim, float dimOpacity, Platform::Vec2 outline) {
   View& view = dialog.AddComponent<View>();
   view.canvas = &dialog.AddComponent<Platform::Canvas>();
   auto& animator = dialog.AddComponent<Platform::Animator>();
@@ -79,8 +86,12 @@ View& BeginDialog(Object& dialog, const SpriteRef& dim, float dimOpacity) {
   animator.AddState({"FadeOut", {Placement{}, 0}, kFadeClipSeconds});
   animator.Rest("FadeOut");  // unseen until FadeIn, so it fades in rather than popping up
   view.animator = &animator;
-  Picture(dialog, "backdrop", Placement{}, dim).color = {1, 1, 1, dimOpacity};
+  Platform::Image& backdrop = Picture(dialog, "backdrop", Placement{}, dim);
+  backdrop.color = {1, 1, 1, dimOpacity};
   view.eventSystem = &Child(dialog, "EventSystem", Placement{});
+  auto& fit = dialog.AddComponent<CardFit>();
+  fit.backdrop = &backdrop.GetObject();
+  fit.outline = outline;
   return view;
 }
 
@@ -90,16 +101,17 @@ void BindButtons(NoticardView& view, Object& b1, Object& b2, Object& b3) {
   view.button3 = &b3;
 }
 
-// The layout is written against the 1280 x 800 reference; buttons are at least 76 px tall (over 9 mm on a
-// 10-inch tablet) and every text is 28 px or larger.
+// Each card is drawn at its own size where the surface has room for it (every surface's short side is 800 layout
+// pixels): there its buttons are at least 76 px tall (over 9 mm on a 10-inch tablet) and every text is 28 px or
+// larger. Inside the card everything is placed from its top-left corner.
 
 void BuildAndroid(Object& dialog, const Sprites& sprite) {
-  auto& view = BeginDialog<Core::NoticardAndroid>(dialog, sprite("noticardDim", {0, 0, 0, 0.5f}), 0.8f);
-  constexpr float w = 800, h = 400, x = (1280 - w) / 2, y = (800 - h) / 2;
-  Picture(dialog, "shadow", Placement::Box(x - 24, y - 24, w + 48, h + 48),
+  constexpr float w = 800, h = 400, shadow = 24;
+  auto& view = BeginDialog<Core::NoticardAndroid>(dialog, sprite("noticardDim", {0, 0, 0, 0.5f}), 0.8f,
+                                                  {w + 2 * shadow, h + 2 * shadow});
+  Picture(dialog, "shadow", Centred(w + 2 * shadow, h + 2 * shadow),
           sprite("noticardAndroidShadow", {0, 0, 0, 0.2f}));
-  Object& card =
-      Picture(dialog, "card", Placement::Box(x, y, w, h), sprite("noticardAndroidCard", {1, 1, 1, 1})).GetObject();
+  Object& card = Picture(dialog, "card", Centred(w, h), sprite("noticardAndroidCard", {1, 1, 1, 1})).GetObject();
   view.textTitle = &Label(card, "title", Placement::Box(40, 36, w - 80, 56), 36, {0.13f, 0.13f, 0.13f, 1});
   view.textMessage = &Label(card, "message", Placement::Box(40, 108, w - 80, 150), 30, {0.38f, 0.38f, 0.38f, 1});
   // Text buttons at the bottom right; button1 is the rightmost, so the given buttons read left to right.
@@ -114,11 +126,10 @@ void BuildAndroid(Object& dialog, const Sprites& sprite) {
 }
 
 void BuildIOS(Object& dialog, const Sprites& sprite) {
-  auto& view = BeginDialog<NoticardIOS>(dialog, sprite("noticardDim", {0, 0, 0, 0.5f}), 0.9f);
-  constexpr float w = 640, h = 360, x = (1280 - w) / 2, y = (800 - h) / 2, rowH = 94;
+  constexpr float w = 640, h = 360, rowH = 94;
+  auto& view = BeginDialog<NoticardIOS>(dialog, sprite("noticardDim", {0, 0, 0, 0.5f}), 0.9f, {w, h});
   Object& sheet =
-      Picture(dialog, "sheet", Placement::Box(x, y, w, h), sprite("noticardIOSSheet", {0.95f, 0.95f, 0.97f, 0.9f}))
-          .GetObject();
+      Picture(dialog, "sheet", Centred(w, h), sprite("noticardIOSSheet", {0.95f, 0.95f, 0.97f, 0.9f})).GetObject();
   const Color ink{0, 0, 0, 1};
   view.textTitle = &Label(sheet, "title", Placement::Box(32, 36, w - 64, 52), 34, ink);
   view.textMessage = &Label(sheet, "message", Placement::Box(32, 96, w - 64, 140), 28, {0.24f, 0.24f, 0.26f, 1});
@@ -143,13 +154,13 @@ void BuildIOS(Object& dialog, const Sprites& sprite) {
 }
 
 void BuildWindows(Object& dialog, const Sprites& sprite) {
-  auto& view = BeginDialog<NoticardWindows>(dialog, sprite("noticardDim", {0, 0, 0, 0.5f}), 0.6f);
-  constexpr float w = 760, h = 380, x = (1280 - w) / 2, y = (800 - h) / 2, barH = 64;
-  Picture(dialog, "shadow", Placement::Box(x - 16, y - 16, w + 32, h + 32),
+  constexpr float w = 760, h = 380, shadow = 16, barH = 64;
+  auto& view = BeginDialog<NoticardWindows>(dialog, sprite("noticardDim", {0, 0, 0, 0.5f}), 0.6f,
+                                            {w + 2 * shadow, h + 2 * shadow});
+  Picture(dialog, "shadow", Centred(w + 2 * shadow, h + 2 * shadow),
           sprite("noticardWindowsShadow", {0, 0, 0, 0.2f}));
   Object& window =
-      Picture(dialog, "window", Placement::Box(x, y, w, h), sprite("noticardWindowsWindow", {1, 1, 1, 1}))
-          .GetObject();
+      Picture(dialog, "window", Centred(w, h), sprite("noticardWindowsWindow", {1, 1, 1, 1})).GetObject();
   Object& bar = Picture(window, "titleBar", Placement::Box(0, 0, w, barH),
                         sprite("noticardWindowsTitleBar", {0, 0.47f, 0.84f, 1}))
                     .GetObject();
@@ -167,7 +178,56 @@ void BuildWindows(Object& dialog, const Sprites& sprite) {
   BindButtons(view, b1, b2, b3);
 }
 
+// Every box in the subtree that an offset places, and every text's size, as built: what the fit scales.
+void Collect(Object& o, const Object* skip, std::vector<std::pair<Platform::ObjectRef, Placement>>& boxes,
+             std::vector<std::pair<Platform::Ref<Platform::Text>, float>>& texts) {
+  if (&o == skip) return;
+  // A box without offsets is all anchors: it scales with its parent as it is, and a row may arrange it later.
+  if (o.rect.offsetTopLeft != Platform::Vec2{} || o.rect.offsetBottomRight != Platform::Vec2{})
+    boxes.emplace_back(o, o.rect);
+  if (auto* text = o.GetComponent<Platform::Text>()) texts.emplace_back(*text, text->fontSize);
+  for (size_t i = 0; i < o.ChildCount(); ++i)
+    if (Object* child = o.Child(i)) Collect(*child, skip, boxes, texts);
+}
+
 }  // namespace
+
+void CardFit::OnCreate() {
+  // Every child of the dialog but the backdrop: the card, its shadow and all they hold.
+  Object& dialog = GetObject();
+  for (size_t i = 0; i < dialog.ChildCount(); ++i)
+    if (Object* child = dialog.Child(i)) Collect(*child, backdrop.get(), boxes_, texts_);
+  Fit();
+}
+
+bool CardFit::Changed() const {
+  const Platform::Scene& scene = GetObject().scene();
+  return scene.surface() != surface_ || scene.WindowRect() != window_;
+}
+
+void CardFit::Fit() {
+  const Platform::Scene& scene = GetObject().scene();
+  surface_ = scene.surface();
+  window_ = scene.WindowRect();
+  const Platform::Rect area = GetObject().WorldRect();
+  scale_ = 1;
+  if (outline.x > 0 && outline.y > 0)
+    scale_ = std::clamp(std::min((area.w - 2 * kMargin) / outline.x, (area.h - 2 * kMargin) / outline.y), kSmallest,
+                        1.0f);
+  const auto scaled = [s = scale_](Platform::Vec2 v) { return Platform::Vec2{v.x * s, v.y * s}; };
+  for (const auto& [ref, design] : boxes_)
+    if (Object* o = ref.get())
+      o->rect = {design.anchorTopLeft, design.anchorBottomRight, scaled(design.offsetTopLeft),
+                 scaled(design.offsetBottomRight)};
+  for (const auto& [ref, design] : texts_)
+    if (Platform::Text* text = ref.get()) text->fontSize = design * scale_;
+  // The backdrop reaches past the dialog's own rect to the window's edges, banner strip and margins included.
+  if (Object* b = backdrop.get())
+    b->rect = {{0, 0},
+               {1, 1},
+               {window_.x - area.x, window_.y - area.y},
+               {window_.x + window_.w - (area.x + area.w), window_.y + window_.h - (area.y + area.h)}};
+}
 
 void ButtonRow::Arrange() {
   std::vector<Object*> shown;
