@@ -2,13 +2,11 @@
 
 namespace Quillmark::Platform {
 
-namespace {
 int SortOrderOf(const Object& o) {
   for (const Object* at = &o; at; at = at->parent())
     if (const Canvas* c = at->GetComponent<Canvas>()) return c->sortOrder();
   return 0;
 }
-}  // namespace
 
 std::vector<Graphic*> DrawList(const Scene& scene) {
   std::vector<std::pair<int, Graphic*>> items;

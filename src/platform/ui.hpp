@@ -111,6 +111,8 @@ class Canvas : public Component {
   int sortOrder_ = 0;
 };
 
+// The sort order of the nearest canvas on `o` or above it; 0 without one.
+int SortOrderOf(const Object& o);
 // Draw order of every shown graphic: by the sort order of its nearest canvas, then scene order.
 std::vector<Graphic*> DrawList(const Scene& scene);
 // The object that takes pointer events at `p`: the topmost hit graphic's nearest object (itself or an ancestor)

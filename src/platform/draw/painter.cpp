@@ -632,7 +632,8 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
   SDL_RenderCopy(renderer_, t.texture, nullptr, &at);
 }
 
-void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
+void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout,
+                        const std::function<void()>& underDialogs) {
   ++draws_;
   SDL_SetRenderDrawColor(renderer_, kBackgroundColor.r, kBackgroundColor.g, kBackgroundColor.b, 255);
   SDL_RenderClear(renderer_);
@@ -653,7 +654,12 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
   // Where things are drawn, and how opaque, follows their animators' moves and their flourishes (animator.hpp);
   // a picture keeps the size its pose gives it and is stretched over a flourish's.
   const double time = scene.host().clock().time;
+  bool underDrawn = !underDialogs;
   for (const Graphic* g : DrawList(scene)) {
+    if (!underDrawn && SortOrderOf(g->GetObject()) >= Canvas::kMaxSortOrder) {
+      underDialogs();
+      underDrawn = true;
+    }
     const SDL_Rect dst = PixelRect(layout.ToWindow(DrawnRect(g->GetObject(), time)));
     const float opacity = DrawnOpacity(g->GetObject(), time);
     if (opacity <= 0) continue;
@@ -664,6 +670,7 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout) {
       DrawText(text->text, text->fontSize * layout.scale, text->color, dst, opacity, text->wrap);
     }
   }
+  if (!underDrawn) underDialogs();
 }
 
 uint64_t Painter::Signature(const Scene& scene, const LayoutTransform& layout) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -31,8 +32,10 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  // Clears the whole target, then draws the backdrop and the scene through `layout`.
-  void DrawScene(const Scene& scene, const LayoutTransform& layout);
+  // Clears the whole target, then draws the backdrop and the scene through `layout`. `underDialogs`, when given,
+  // runs between the scene's own layers and the dialogs' (Canvas::kMaxSortOrder): what the caller draws around
+  // the scene there (the banner's strip) stays under a dialog's dimming, which covers the whole window.
+  void DrawScene(const Scene& scene, const LayoutTransform& layout, const std::function<void()>& underDialogs = {});
   // A picture by resource path (without extension) stretched over `dst`, or with `keepAspect` as large as fits
   // and centred in it; false when there is none. It is rasterised at `size` when given (both above 0), else at
   // the size of `dst`.

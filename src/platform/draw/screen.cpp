@@ -8,7 +8,7 @@ namespace {
 
 // The banner's slot before a banner comes: a quiet band, so the strip reads as part of the screen, not a gap.
 constexpr Color kBannerSlot{0.86f, 0.93f, 0.98f, 1};
-constexpr Color kBannerInk{1, 1, 1, 1};                // on the banner's deep pink-to-violet
+constexpr Color kBannerInk{1, 1, 1, 1};  // on the banner's deep pink-to-violet
 // Both on the picture's deep-blue plaque.
 constexpr Color kTitleInk{1, 1, 1, 1};
 constexpr Color kTaglineInk{1, 1, 1, 1};
@@ -31,8 +31,9 @@ Rect InterstitialTaglineRect(const ScreenFrame& f) {
 }
 
 void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, const AdsView& ads) {
-  painter.DrawScene(scene, frame.layout);
-  if (frame.bannerStrip.w > 0) {
+  // The strip goes over the scene's layers but under a dialog, whose dimming covers the whole window.
+  const auto bannerStrip = [&] {
+    if (frame.bannerStrip.w <= 0) return;
     const SDL_Rect strip = PixelRect(frame.bannerStrip);
     if (ads.banner) {
       painter.DrawPicture("sprites/spHouseBanner", strip);
@@ -40,7 +41,8 @@ void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, 
     } else {
       painter.FillRect(strip, kBannerSlot);
     }
-  }
+  };
+  painter.DrawScene(scene, frame.layout, bannerStrip);
   if (ads.interstitial) {
     // The picture at its own shape, the backdrop around it; the texts sit on the picture.
     painter.FillRect(PixelRect({0, 0, frame.window.x, frame.window.y}),

@@ -1,6 +1,6 @@
 // The whole window as a viewer sees it: the scene on its surface, the banner's strip (the banner, or an empty slot
-// while none has come), and the full-screen ad over everything. The window and the headless screenshots both draw
-// through here, so what the automation shows is what the window shows.
+// while none has come) under the dialogs' layer, and the full-screen ad over everything. The window and the
+// headless screenshots both draw through here, so what the automation shows is what the window shows.
 #pragma once
 
 #include "platform/draw/painter.hpp"

@@ -106,6 +106,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenshotTest, ::testing::Values(Size{1280, 800
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
 
+// How bright a pixel is: its three channels added.
+int Brightness(uint32_t argb) {
+  return static_cast<int>(((argb >> 16) & 0xff) + ((argb >> 8) & 0xff) + (argb & 0xff));
+}
+
+// A dialog dims all of the window, not only the play surface: the banner's strip and, on a phone wider than the
+// widest surface, the margins beside it too, so no bright band is left to tap at.
+TEST(Screenshot, ADialogDimsTheBannerStripAndTheMarginsToo) {
+  const fs::path work = fs::path(TUNELET_TEST_WORK) / "dialog-dim";
+  fs::create_directories(work);
+  const fs::path before = work / "before.png", after = work / "after.png";
+  // The privacy panel up, then the question its policy link asks.
+  const std::string text = "wait 6\nclick infoBtn\nframes 30\nclick privacyBtn\nframes 30\nscreenshot " +
+                           before.string() + "\nclick privacyPolicyLink\nframes 40\nscreenshot " + after.string() +
+                           "\n";
+  const Tunelet::Cli::ParseResult parsed = Tunelet::Cli::ParseScript(text, "dim.tunelet");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  std::ostringstream out, err;
+  Tunelet::Cli::Runner runner(Drawing(2340, 1080), out, err);
+  ASSERT_EQ(runner.Run(parsed.script), Tunelet::Cli::kExitOk) << err.str();
+  const Picture a = Load(before), b = Load(after);
+  ASSERT_TRUE(a.surface && b.surface) << IMG_GetError();
+
+  const ScreenFrame frame = runner.Frame();
+  ASSERT_GT(frame.layout.offsetX, 20) << "no margin beside the surface at this shape";
+  const Rect strip = frame.bannerStrip;
+  ASSERT_GT(strip.h, 20);
+  const struct {
+    const char* where;
+    int x, y;
+  } points[] = {
+      {"the strip's middle", static_cast<int>(strip.x + strip.w / 2), static_cast<int>(strip.y + strip.h / 2)},
+      {"the strip's corner", 2, static_cast<int>(strip.y + strip.h) - 3},
+      {"the left margin", static_cast<int>(frame.layout.offsetX / 2), static_cast<int>(strip.y / 2)},
+      {"the right margin", 2340 - static_cast<int>(frame.layout.offsetX / 2), static_cast<int>(strip.y / 3)},
+  };
+  for (const auto& p : points) {
+    const int was = Brightness(a.At(p.x, p.y)), is = Brightness(b.At(p.x, p.y));
+    EXPECT_LT(is, was * 3 / 4) << p.where << " (" << p.x << "," << p.y << ") stays bright: " << was << " -> " << is;
+  }
+}
+
 TEST(Screenshot, AnUnwritablePlaceIsReportedNotFatal) {
   std::ostringstream out, err;
   Tunelet::Cli::Runner runner(Drawing(), out, err);
