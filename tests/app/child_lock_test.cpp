@@ -159,7 +159,7 @@ TEST_F(ChildLockTest, TheSwitchFlipsTheLockAndKeepsItAtOnce) {
       const auto dialogs = Dialogs();
       ASSERT_EQ(dialogs.size(), 1u);
       EXPECT_TRUE(Lock().locked());
-      ClickAt(*DialogButton(dialogs.front(), std::to_string(GrownUpQuestion::kRight)));
+      ClickAt(*DialogButton(dialogs.front(), RightAnswer(dialogs.front())));
       Step();
     }
     EXPECT_EQ(headless().settings().Peek(ChildLock::kSettingsKey), stored);

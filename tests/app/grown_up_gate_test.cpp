@@ -1,8 +1,13 @@
-// The grown-up's check in front of every link: a sum, three answers in random order, only the right one opens.
+// The grown-up's check in front of every link: a sum drawn anew each time, three answers in random order, only the
+// right one opens, and a wait after an answer before the next question.
 #include "app/grown_up_gate.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "support/tunelet_fixture.hpp"
 
@@ -31,20 +36,40 @@ class GrownUpGateTest : public TuneletTest {
   }
 };
 
-TEST(GrownUpQuestion, ThreeDifferentAnswersWithTheRightOneInEveryPlace) {
+// Many draws, one table of what each must be: a sum a grown-up does at a glance, three answers a child cannot
+// tell apart by shape, the right one once.
+TEST(GrownUpQuestion, EveryDrawIsASmallTwoDigitSumWithThreeDifferentAnswersOneOfThemRight) {
+  std::set<std::pair<int, int>> sums;
   std::set<int> placesOfTheRightOne;
   std::set<std::array<int, 3>> orders;
-  for (uint64_t seed = 1; seed <= 200; ++seed) {
+  for (uint64_t seed = 1; seed <= 2000; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
     Platform::Random random(seed);
     const GrownUpQuestion q = GrownUpQuestion::Draw(random);
-    EXPECT_EQ(std::count(q.answers.begin(), q.answers.end(), 12), 1) << "seed " << seed;
-    EXPECT_EQ(std::set<int>(q.answers.begin(), q.answers.end()).size(), 3u) << "seed " << seed;
+    EXPECT_GE(q.first, 3);
+    EXPECT_LE(q.first, 9);
+    EXPECT_GE(q.second, 3);
+    EXPECT_LE(q.second, 9);
+    const int right = q.first + q.second;
+    EXPECT_GE(right, 10) << "a sum a child counts on its fingers";
+    EXPECT_EQ(q.right(), right);
+    EXPECT_EQ(q.Text(),
+              "Ask a grown-up: what is " + std::to_string(q.first) + " + " + std::to_string(q.second) + "?");
+    EXPECT_EQ(std::count(q.answers.begin(), q.answers.end(), right), 1);
+    EXPECT_EQ(std::set<int>(q.answers.begin(), q.answers.end()).size(), 3u) << "the answers differ";
+    EXPECT_TRUE(std::all_of(q.answers.begin(), q.answers.end(), [](int a) { return a > 0; }));
+    EXPECT_TRUE(std::any_of(q.answers.begin(), q.answers.end(), [right](int a) {
+      return a != right && std::abs(a - right) <= 2;
+    })) << "no near miss: the right one stands out by size";
+    sums.insert({q.first, q.second});
     placesOfTheRightOne.insert(
-        static_cast<int>(std::find(q.answers.begin(), q.answers.end(), 12) - q.answers.begin()));
+        static_cast<int>(std::find(q.answers.begin(), q.answers.end(), right) - q.answers.begin()));
     orders.insert(q.answers);
   }
+  // Every pair of 3 to 9 with a two-digit sum comes up, either way round: 39 of them.
+  EXPECT_EQ(sums.size(), 39u);
   EXPECT_EQ(placesOfTheRightOne, (std::set<int>{0, 1, 2})) << "the right answer is not always in one place";
-  EXPECT_GT(orders.size(), 20u) << "the wrong answers vary too";
+  EXPECT_GT(orders.size(), 200u) << "the wrong answers vary too";
 
   Platform::Random a(9), b(9);
   EXPECT_EQ(GrownUpQuestion::Draw(a).answers, GrownUpQuestion::Draw(b).answers) << "the seed decides";
@@ -54,8 +79,11 @@ TEST_F(GrownUpGateTest, TheDialogAsksTheSumWithItsThreeAnswers) {
   OpenLink();
   Kit::Noticard::NoticardView* dialog = OnlyDialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->textTitle->text, "Ask a grown-up: what is 7 + 5?");
-  EXPECT_NE(DialogButton(dialog, "12"), nullptr);
+  int a = 0, b = 0;
+  ASSERT_EQ(std::sscanf(dialog->textTitle->text.c_str(), "Ask a grown-up: what is %d + %d?", &a, &b), 2)
+      << dialog->textTitle->text;
+  EXPECT_EQ(dialog->textMessage->text, GrownUpQuestion::kMessage);
+  EXPECT_NE(DialogButton(dialog, std::to_string(a + b)), nullptr);
   int shown = 0;
   for (const Platform::ObjectRef& b : {dialog->button1, dialog->button2, dialog->button3}) shown += b->shown();
   EXPECT_EQ(shown, 3);
@@ -79,7 +107,7 @@ TEST_F(GrownUpGateTest, OnlyTheRightAnswerOpensTheLinkAndEveryAnswerClosesTheDia
     Kit::Noticard::NoticardView* dialog = OnlyDialog();
     ASSERT_NE(dialog, nullptr) << c.what;
     const Platform::ObjectRef dialogObject = dialog->GetObject();
-    Platform::Object* right = DialogButton(dialog, "12");
+    Platform::Object* right = DialogButton(dialog, RightAnswer(dialog));
     Platform::Object* wrong = nullptr;
     for (const Platform::ObjectRef& b : {dialog->button1, dialog->button2, dialog->button3})
       if (b.get() != right) wrong = b.get();
@@ -104,6 +132,7 @@ TEST_F(GrownUpGateTest, OnlyTheRightAnswerOpensTheLinkAndEveryAnswerClosesTheDia
     StepSeconds(0.25);
     EXPECT_FALSE(dialogObject) << c.what << ": the dialog is gone";
     EXPECT_EQ(host().modals().Top(), nullptr) << c.what;
+    StepSeconds(GrownUpGate::kRestSeconds);  // the next case finds the gate asking again
   }
 }
 
@@ -120,10 +149,96 @@ TEST_F(GrownUpGateTest, TwoLinksAskTwiceAndEachAnswerOpensOnlyItsOwn) {
   OpenLink("https://example.org/two");
   const auto dialogs = Dialogs();
   ASSERT_EQ(dialogs.size(), 2u);
-  ClickAt(*DialogButton(dialogs[1], "12"));
+  ClickAt(*DialogButton(dialogs[1], RightAnswer(dialogs[1])));
   EXPECT_EQ(Opened(), std::vector<std::string>{"OpenURL(https://example.org/two)"});
   ASSERT_EQ(Dialogs().size(), 1u);
   EXPECT_EQ(Dialogs()[0], dialogs[0]) << "the other one still waits";
+}
+
+TEST_F(GrownUpGateTest, EachQuestionAsksItsOwnSum) {
+  std::set<std::string> asked;
+  for (int i = 0; i < 8; ++i) {
+    OpenLink();
+    Kit::Noticard::NoticardView* dialog = OnlyDialog();
+    ASSERT_NE(dialog, nullptr);
+    asked.insert(dialog->textTitle->text);
+    Key("escape");  // no answer: the gate does not rest
+    Step();
+    StepSeconds(0.25);
+  }
+  EXPECT_GE(asked.size(), 4u) << "the same few sums again and again";
+}
+
+// A wrong answer costs the wait: the next tap in it asks nothing and opens nothing, only says to wait; after it
+// the right answer opens the page, once.
+TEST_F(GrownUpGateTest, AWrongAnswerMakesTheNextTryWaitAndAfterTheWaitTheRightOneOpensOnce) {
+  OpenLink();
+  Kit::Noticard::NoticardView* dialog = OnlyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string right = RightAnswer(dialog);
+  Platform::Object* wrong = nullptr;
+  for (const Platform::ObjectRef& b : {dialog->button1, dialog->button2, dialog->button3})
+    if (b.get() != DialogButton(dialog, right)) wrong = b.get();
+  ASSERT_NE(wrong, nullptr);
+  ClickAt(*wrong);
+  const double wrongAt = host().clock().time;
+  StepSeconds(0.25);
+  ASSERT_TRUE(Dialogs().empty());
+
+  for (const double after : {0.5, 2.0, GrownUpGate::kRestSeconds - 0.5}) {
+    SCOPED_TRACE(testing::Message() << "a try " << after << " s after the wrong answer");
+    StepSeconds(wrongAt + after - host().clock().time);
+    OpenLink();
+    Kit::Noticard::NoticardView* notice = OnlyDialog();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->textTitle->text, GrownUpGate::kRestTitle) << "asked again at once";
+    EXPECT_EQ(RightAnswer(notice), "");
+    ClickAt(*notice->button1.get());
+    EXPECT_TRUE(Opened().empty());
+    StepSeconds(0.25);
+    EXPECT_TRUE(Dialogs().empty()) << "the notice closes on its button";
+  }
+  // The wait runs from the wrong answer, not from the last try: it does not grow by trying.
+  StepSeconds(wrongAt + GrownUpGate::kRestSeconds - host().clock().time);
+  OpenLink();
+  dialog = OnlyDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(RightAnswer(dialog), "") << "asks again after the wait";
+  ClickAt(*DialogButton(dialog, RightAnswer(dialog)));
+  ClickAt(*DialogButton(dialog, RightAnswer(dialog)));
+  StepSeconds(1);
+  EXPECT_EQ(Opened(), std::vector<std::string>{std::string("OpenURL(") + kPage + ")"});
+}
+
+// A child hammering the grown-ups' corner: the policy link, then where the first answer shows, thirty times in
+// under two seconds, on many seeds. A lucky first tap may open the page once; nothing opens it twice.
+TEST_F(GrownUpGateTest, ThirtyQuickTapsOnTheFirstAnswerOpenThePageAtMostOnce) {
+  Click("infoBtn");
+  StepSeconds(0.5);
+  Click("privacyBtn");
+  StepSeconds(0.5);
+  int seedsThatOpened = 0;
+  for (uint64_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    host().random().Seed(seed);
+    headless().calls().Clear();
+    std::optional<Platform::Vec2> firstAnswer;
+    for (int tap = 0; tap < 30; ++tap) {
+      Click("privacyPolicyLink");
+      if (!firstAnswer && !Dialogs().empty()) firstAnswer = Dialogs().back()->button3->WorldRect().Centre();
+      ASSERT_TRUE(firstAnswer) << "the link asked nothing";
+      Queue(Platform::InputEvent::Kind::MouseDown, *firstAnswer);
+      Step();
+      Queue(Platform::InputEvent::Kind::MouseUp, *firstAnswer);
+      Step();
+    }
+    EXPECT_LE(Opened().size(), 1u);
+    seedsThatOpened += Opened().size() == 1;
+    // Whatever is up goes, and the gate is rested, before the next child.
+    for (Kit::Noticard::NoticardView* dialog : Dialogs()) dialog->Back();
+    StepSeconds(GrownUpGate::kRestSeconds + 0.5);
+  }
+  EXPECT_GT(seedsThatOpened, 0) << "the right answer in the first place never opened the page";
 }
 
 TEST_F(GrownUpGateTest, WithoutADialogHostNothingOpens) {

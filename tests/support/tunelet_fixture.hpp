@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +172,15 @@ class TuneletTest : public ::testing::Test {
       if (text && text->text == label) return b;
     }
     return nullptr;
+  }
+  // The right answer to the grown-up's sum `dialog` asks, worked out from its title as a grown-up would ("what is
+  // A + B?"); "" for a dialog that asks none.
+  static std::string RightAnswer(const Kit::Noticard::NoticardView* dialog) {
+    int a = 0, b = 0;
+    if (!dialog || !dialog->textTitle ||
+        std::sscanf(dialog->textTitle->text.c_str(), "Ask a grown-up: what is %d + %d?", &a, &b) != 2)
+      return "";
+    return std::to_string(a + b);
   }
   // A mouse click on an object found by reference rather than by name (a dialog's buttons share their names).
   void ClickAt(const Platform::Object& target) {

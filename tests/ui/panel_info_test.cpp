@@ -143,7 +143,7 @@ TEST_F(InfoTest, ThePrivacyButtonWithTheWebLinkPolicyOpensThePageOnly) {
   refs.panelPrivacySettings->privacyWebLink = "https://example.org/privacy";
   Click("infoBtn");
   Click("privacyBtn");
-  for (Kit::Noticard::NoticardView* dialog : Dialogs()) ClickAt(*DialogButton(dialog, "12"));
+  for (Kit::Noticard::NoticardView* dialog : Dialogs()) ClickAt(*DialogButton(dialog, RightAnswer(dialog)));
   EXPECT_EQ(Calls("app").back(), "OpenURL(https://example.org/privacy)");
   EXPECT_FALSE(Obj("panelPrivacy").shown());
   EXPECT_TRUE(In());

@@ -27,7 +27,7 @@ class PrivacyTest : public TuneletTest {
   // Answers the grown-up's question right, if it is being asked.
   void AnswerTheGrownUpsQuestion() {
     for (Kit::Noticard::NoticardView* dialog : Dialogs())
-      if (Platform::Object* right = DialogButton(dialog, "12")) ClickAt(*right);
+      if (Platform::Object* right = DialogButton(dialog, RightAnswer(dialog))) ClickAt(*right);
   }
   std::vector<std::string> Opened() {
     std::vector<std::string> out;
