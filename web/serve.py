@@ -10,7 +10,8 @@ from functools import partial
 from urllib.parse import parse_qs, urlsplit
 
 PAGE_FILES = {"/", "/index.html", "/page.js", "/sound-worklet.js", "/mixer.wasm", "/tunelet.js", "/tunelet.wasm", "/tunelet.data",
-              "/manifest.webmanifest", "/tunelet.svg", "/sw.js", "/bare.html", "/bare.js", "/bare.wasm"}
+              "/manifest.webmanifest", "/tunelet.svg", "/sw.js", "/bare.html", "/bare.js", "/bare.wasm",
+              "/pages/privacy.html"}
 
 SAMPLE_BANK = re.compile(r"/samples/[a-z0-9]+\.bank")
 

@@ -4,7 +4,7 @@
 const CACHE = "tunelet-@BUILD@";
 // The sample banks too (scripts/web lists them): the page fetches them after its first frame, from here offline.
 const FILES = ["./", "index.html", "page.js", "sound-worklet.js", "mixer.wasm", "tunelet.js", "tunelet.wasm", "tunelet.data",
-  "manifest.webmanifest", "tunelet.svg", @BANKS@];
+  "manifest.webmanifest", "tunelet.svg", "pages/privacy.html", @BANKS@];
 
 self.addEventListener("install", (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));

@@ -46,10 +46,14 @@ void LocaleRegionService::IsInEEARegion(std::function<void(RegionAnswer)> answer
   });
 }
 
-void NoAnalyticsService::FetchPrivacyUrl(std::function<void(const std::string&)>,
+void NoAnalyticsService::FetchPrivacyUrl(std::function<void(const std::string&)> success,
                                          std::function<void(const std::string&)> failure) {
-  answers_.Post([failure = std::move(failure)] {
-    if (failure) failure("this build collects no analytics");
+  answers_.Post([page = page_, success = std::move(success), failure = std::move(failure)] {
+    if (page.empty()) {
+      if (failure) failure("this build collects no analytics and has no privacy page to say so");
+    } else if (success) {
+      success(page);
+    }
   });
 }
 

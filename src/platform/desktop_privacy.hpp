@@ -1,5 +1,5 @@
 // The privacy services of a desktop with no network: the region comes from the system's own locale setting, and
-// there is no analytics to opt out of.
+// there is no analytics to opt out of, which the shipped privacy page's own section says.
 #pragma once
 
 #include <optional>
@@ -26,15 +26,22 @@ class LocaleRegionService final : public PrivacyRegionService {
   AnswerQueue& answers_;
 };
 
-// Nothing is collected, so there is no opt-out page: every fetch fails, in the next frame.
+// The privacy page shipped under the assets folder, and the id of its section on analytics.
+inline constexpr const char* kPrivacyPage = "pages/privacy.html";
+inline constexpr const char* kAnalyticsSection = "analytics";
+
+// Nothing is collected, so the opt-out page is the privacy page's section saying so: every fetch answers with
+// `pageUrl`, in the next frame, and the panel opens it through the link gate like any link. Without an address
+// the fetch fails, which the panel drops.
 class NoAnalyticsService final : public AnalyticsPrivacyService {
  public:
-  explicit NoAnalyticsService(AnswerQueue& answers) : answers_(answers) {}
+  NoAnalyticsService(AnswerQueue& answers, std::string pageUrl) : answers_(answers), page_(std::move(pageUrl)) {}
   void FetchPrivacyUrl(std::function<void(const std::string&)> success,
                        std::function<void(const std::string&)> failure) override;
 
  private:
   AnswerQueue& answers_;
+  std::string page_;
 };
 
 }  // namespace Quillmark::Platform

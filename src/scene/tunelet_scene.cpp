@@ -18,6 +18,7 @@
 #include "kit/prefs/prefshelper.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
+#include "platform/desktop_privacy.hpp"
 #include "platform/flourish.hpp"
 #include "platform/links.hpp"
 #include "platform/ui.hpp"
@@ -239,7 +240,7 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
 }  // namespace
 
 std::string PrivacyPageUrl(const std::filesystem::path& assetsRoot) {
-  return Platform::FileUrl(assetsRoot / "pages" / "privacy.html");
+  return Platform::FileUrl(assetsRoot / Platform::kPrivacyPage);
 }
 
 const char* BuildVersion() { return TUNELET_VERSION; }

@@ -397,6 +397,9 @@ async function run(client, port, base, getServer, stopServer) {
     await load("");
     check("the page and its sample banks load offline after its first visit",
       await evaluate("tunelet.ready() && tunelet.samplesReady()"), errors.join("; "));
+    // The analytics opt-out opens the privacy page beside the page at its analytics section: there offline too.
+    check("the privacy page and its analytics section are there offline", await evaluate(`fetch("pages/privacy.html")
+      .then((r) => r.ok && r.text()).then((t) => !!t && t.includes('id="analytics"'), () => false)`));
   }
   check("no error was thrown on the page", errors.length === 0, errors.join("; "));
 }

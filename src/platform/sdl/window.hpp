@@ -22,6 +22,7 @@
 #include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
+#include "platform/links.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/window_options.hpp"
@@ -101,7 +102,7 @@ class Window final : public Backend {
   HouseAdService ads_;
   AnswerQueue answers_;
   LocaleRegionService region_{answers_};
-  NoAnalyticsService analytics_{answers_};
+  NoAnalyticsService analytics_{answers_, FileUrl(assets_ / kPrivacyPage, kAnalyticsSection)};
 
   bool closed_ = false;
   bool dirty_ = true;

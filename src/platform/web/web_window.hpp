@@ -13,6 +13,7 @@
 // |                              | them on the browser's audio thread; before the first touch (the       |
 // |                              | browser allows no sound before it) they wait, and are heard at once   |
 // | the settings file            | local storage, the file's own text                                    |
+// | the analytics opt-out's page | the privacy page's copy beside the page, at its analytics section     |
 // | --no-ads                     | ?noads in the page's address                                          |
 // | quitting                     | a page stays open: Escape and the back key close only what is up      |
 #pragma once
@@ -32,6 +33,7 @@
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
 #include "platform/sdl/sdl_input.hpp"
+#include "platform/web/web_privacy.hpp"
 #include "platform/web/web_services.hpp"
 #include "platform/web/worklet_sink.hpp"
 
@@ -112,7 +114,7 @@ class WebWindow final : public Backend {
   HouseAdService ads_;
   AnswerQueue answers_;
   LocaleRegionService region_{answers_};
-  NoAnalyticsService analytics_{answers_};
+  NoAnalyticsService analytics_{answers_, PageOwnUrl(kPrivacyPage, kAnalyticsSection)};
 
   bool dirty_ = true;
   uint64_t shown_ = 0;
