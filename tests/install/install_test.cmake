@@ -37,8 +37,8 @@ endforeach()
 if(DESKTOP_FILE_VALIDATE)
   execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${prefix}/share/applications/tunelet.desktop"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  # Hints are advice (several main categories is on purpose: both a game and a learning toy); warnings are not.
-  if(NOT rc EQUAL 0 OR "${out}${err}" MATCHES "(error|warning):")
+  # Its hints too: one that says the toy shows up twice in a menu is a fault a child's grown-up would see.
+  if(NOT rc EQUAL 0 OR "${out}${err}" MATCHES "(error|warning|hint):")
     message(FATAL_ERROR "desktop-file-validate (${rc}):\n${out}${err}")
   endif()
 endif()
