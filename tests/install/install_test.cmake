@@ -14,7 +14,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}${err}")
 endif()
 
-foreach(file bin/tunelet share/applications/tunelet.desktop share/icons/hicolor/scalable/apps/tunelet.svg)
+foreach(file bin/tunelet share/applications/tunelet.desktop share/icons/hicolor/scalable/apps/tunelet.svg
+             share/man/man6/tunelet.6)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${prefix}/${file}")
   endif()
