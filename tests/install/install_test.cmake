@@ -1,6 +1,7 @@
 # cmake -P script: installs BUILD_DIR into SCRATCH/prefix and checks what landed there and that it runs.
-# Inputs: BUILD_DIR, ASSETS_DIR (the build's assets tree), SCRATCH, SCRIPT, DESKTOP_FILE_VALIDATE (empty or
-# NOTFOUND: the entry is then not validated).
+# Inputs: BUILD_DIR, ASSETS_DIR (the build's assets tree), SCREENSHOTS_DIR (empty in a build without the window,
+# which draws none), SCRATCH, SCRIPT, DESKTOP_FILE_VALIDATE and APPSTREAMCLI (empty or NOTFOUND: the desktop
+# entry or the AppStream file is then not validated).
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix "${SCRATCH}/prefix")
@@ -14,15 +15,26 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}${err}")
 endif()
 
+set(metainfo share/metainfo/com.quillmark.tunelet.metainfo.xml)
 foreach(file bin/tunelet share/applications/tunelet.desktop share/icons/hicolor/scalable/apps/tunelet.svg
-             share/man/man6/tunelet.6)
+             ${metainfo} share/man/man6/tunelet.6)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${prefix}/${file}")
   endif()
 endforeach()
 
-# share/tunelet holds exactly the tree the build assembled, fonts list included.
+# share/tunelet holds exactly the tree the build assembled, fonts list included, and the screenshots it drew.
 file(GLOB_RECURSE built RELATIVE "${ASSETS_DIR}" "${ASSETS_DIR}/*")
+if(SCREENSHOTS_DIR)
+  foreach(shot freestyle.png learn-a-tune.png)
+    if(NOT EXISTS "${SCREENSHOTS_DIR}/${shot}")
+      message(FATAL_ERROR "the build drew no ${SCREENSHOTS_DIR}/${shot}")
+    endif()
+  endforeach()
+  file(GLOB_RECURSE shots RELATIVE "${SCREENSHOTS_DIR}" "${SCREENSHOTS_DIR}/*")
+  list(TRANSFORM shots PREPEND screenshots/)
+  list(APPEND built ${shots})
+endif()
 file(GLOB_RECURSE installed RELATIVE "${prefix}/share/tunelet" "${prefix}/share/tunelet/*")
 list(SORT built)
 list(SORT installed)
@@ -41,6 +53,14 @@ if(DESKTOP_FILE_VALIDATE)
   # Its hints too: one that says the toy shows up twice in a menu is a fault a child's grown-up would see.
   if(NOT rc EQUAL 0 OR "${out}${err}" MATCHES "(error|warning|hint):")
     message(FATAL_ERROR "desktop-file-validate (${rc}):\n${out}${err}")
+  endif()
+endif()
+if(APPSTREAMCLI)
+  # Offline: nothing in the file is fetched. Any warning fails it as much as an error.
+  execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${prefix}/${metainfo}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate (${rc}):\n${out}${err}")
   endif()
 endif()
 
