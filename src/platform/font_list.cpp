@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "platform/plain_file.hpp"
 
 namespace Quillmark::Platform {
 
@@ -27,34 +29,39 @@ std::string Trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
-// The listed paths, or nothing after reporting why the file is unusable.
-std::optional<std::vector<fs::path>> Parse(const fs::path& file, const fs::path& assetsRoot) {
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) {
-    Report(file, "cannot read: is a folder");
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Report(file, "cannot read: " + std::error_code(errno, std::generic_category()).message());
-    return std::nullopt;
-  }
+// The listed paths, or nothing after reporting why the file is unusable. Read a piece at a time, so a line over
+// the limit is refused once it passes it, however long the file.
+std::optional<std::vector<fs::path>> Parse(PlainFile& in, const fs::path& file, const fs::path& assetsRoot) {
   std::vector<fs::path> paths;
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (line.size() > kMaxLine) {
-      Report(file, "line " + std::to_string(number) + " is longer than 4 KiB");
-      return std::nullopt;
-    }
+  int number = 1;
+  const auto take = [&] {
     const std::string entry = Trimmed(line);
-    if (entry.empty() || entry[0] == '#') continue;
+    line.clear();
+    ++number;
+    if (entry.empty() || entry[0] == '#') return;
     const fs::path p(entry);
     paths.push_back(p.is_absolute() ? p : assetsRoot / p);
+  };
+  char piece[4096];
+  for (int64_t got; (got = in.Read(piece, sizeof piece)) != 0;) {
+    if (got < 0) {
+      Report(file, "cannot read: " + std::error_code(errno, std::generic_category()).message());
+      return std::nullopt;
+    }
+    for (const char c : std::string_view(piece, static_cast<size_t>(got))) {
+      if (c == '\n') {
+        take();
+        continue;
+      }
+      line += c;
+      if (line.size() > kMaxLine) {
+        Report(file, "line " + std::to_string(number) + " is longer than 4 KiB");
+        return std::nullopt;
+      }
+    }
   }
-  if (in.bad()) {
-    Report(file, "cannot read");
-    return std::nullopt;
-  }
+  if (!line.empty()) take();
   // Every line commented out is more likely a slip than a wish for no text at all.
   if (paths.empty()) {
     Report(file, "lists no font");
@@ -76,9 +83,15 @@ std::vector<fs::path> BuiltInFontList() {
 
 std::vector<fs::path> ReadFontList(const fs::path& assetsRoot) {
   const fs::path file = assetsRoot / "fonts.list";
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return BuiltInFontList();
-  std::optional<std::vector<fs::path>> listed = Parse(file, assetsRoot);
+  PlainFile in;
+  std::string why;
+  switch (in.Open(file, &why)) {
+    case PlainFile::Opened::kOk: break;
+    case PlainFile::Opened::kNotFound: return BuiltInFontList();
+    case PlainFile::Opened::kNotRegular: Report(file, "cannot read: is " + why); return BuiltInFontList();
+    case PlainFile::Opened::kFailed: Report(file, "cannot read: " + why); return BuiltInFontList();
+  }
+  std::optional<std::vector<fs::path>> listed = Parse(in, file, assetsRoot);
   return listed ? std::move(*listed) : BuiltInFontList();
 }
 

@@ -11,9 +11,9 @@ namespace Quillmark::Platform {
 // The fonts Tunelet was made with: Andika Bold and Regular, then DejaVu Sans Bold and Regular.
 std::vector<std::filesystem::path> BuiltInFontList();
 
-// The paths listed in assetsRoot/fonts.list, in order. No such file gives the built-in list; a file that
-// cannot be read, lists no font or holds a line over 4 KiB gives one stderr line naming it and why, and the
-// built-in list.
+// The paths listed in assetsRoot/fonts.list, in order. No such file gives the built-in list; a file that is not
+// a plain file (a folder, a FIFO: never opened to wait on), cannot be read, lists no font or holds a line over
+// 4 KiB gives one stderr line naming it and why, and the built-in list.
 std::vector<std::filesystem::path> ReadFontList(const std::filesystem::path& assetsRoot);
 
 }  // namespace Quillmark::Platform

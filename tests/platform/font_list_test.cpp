@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/fifo_with_writer.hpp"
 
 namespace Quillmark::Platform {
 namespace {
@@ -51,22 +54,49 @@ TEST_F(FontListTest, ReadsTheListedPathsInOrder) {
   }
 }
 
+// A FIFO or a folder is never opened to wait on or read from: its writer (which a FIFO has here, so a reader
+// that did wait would be met and not hang) is never heard.
 TEST_F(FontListTest, AnUnusableFileGivesOneLineAndTheBuiltInList) {
   const fs::path file = root / "fonts.list";
+  using Writer = std::unique_ptr<Testing::FifoWithWriter>;
   const struct {
     const char* what;
     std::string reason;
-    void (*make)(const fs::path&);
+    Writer (*make)(const fs::path&);  // what it returns lives as long as the case
   } cases[] = {
-      {"a folder", "cannot read: is a folder", [](const fs::path& f) { fs::create_directory(f); }},
+      {"a folder", "cannot read: is a folder",
+       [](const fs::path& f) {
+         fs::create_directory(f);
+         return Writer();
+       }},
+      {"a link to a folder", "cannot read: is a folder",
+       [](const fs::path& f) {
+         fs::create_directory(f.parent_path() / "elsewhere");
+         fs::create_directory_symlink(f.parent_path() / "elsewhere", f);
+         return Writer();
+       }},
+      {"a FIFO", "cannot read: is a FIFO",
+       [](const fs::path& f) {
+         auto fifo = std::make_unique<Testing::FifoWithWriter>(f, "/f/a.ttf\n");
+         EXPECT_TRUE(fifo->ready());
+         return fifo;
+       }},
       {"a line over 4 KiB", "line 2 is longer than 4 KiB",
-       [](const fs::path& f) { std::ofstream(f) << "/f/a.ttf\n/" << std::string(4096, 'x') << "\n/f/b.ttf\n"; }},
-      {"only comments", "lists no font", [](const fs::path& f) { std::ofstream(f) << "# /f/a.ttf\n\n"; }},
+       [](const fs::path& f) {
+         std::ofstream(f) << "/f/a.ttf\n/" << std::string(4096, 'x') << "\n/f/b.ttf\n";
+         return Writer();
+       }},
+      {"only comments", "lists no font",
+       [](const fs::path& f) {
+         std::ofstream(f) << "# /f/a.ttf\n\n";
+         return Writer();
+       }},
   };
   EXPECT_EQ(BuiltInFontList().size(), 4u);
   for (const auto& c : cases) {
     fs::remove_all(file);
-    c.make(file);
+    fs::remove_all(root / "elsewhere");
+    const Writer writer = c.make(file);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReadFontList(root), BuiltInFontList()) << c.what;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

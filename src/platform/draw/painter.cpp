@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -19,12 +20,16 @@
 #include "platform/animator.hpp"
 #include "platform/font_list.hpp"
 #include "platform/host.hpp"
+#include "platform/plain_file.hpp"
 
 namespace Quillmark::Platform::Draw {
 
 namespace {
 
 constexpr const char* kBackdrop = "sprites/spBackdrop";
+// A picture's file is read whole and parsed whole: far beyond the largest art (a few KiB), far below what would
+// tie up the memory of a small machine.
+constexpr size_t kMaxSvgBytes = size_t{4} * 1024 * 1024;
 
 // Opaque pictures of nothing but gradients and soft shapes (no letters, no drawn detail, no see-through edges).
 // Where the screen has two window pixels or more to a layout pixel, they are rasterised at half size and
@@ -230,14 +235,11 @@ const std::string* Painter::SvgText(const std::string& resourcePath) {
   if (text == svgTexts_.end()) {
     std::string contents;
     const std::filesystem::path file = root_ / (resourcePath + ".svg");
-    if (IsFile(file))
-      if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-        size_t size = 0;
-        if (void* data = SDL_LoadFile_RW(rw, &size, 1)) {
-          contents.assign(static_cast<const char*>(data), size);
-          SDL_free(data);
-        }
-      }
+    std::string why;
+    if (std::optional<std::string> read = ReadPlainFile(file, kMaxSvgBytes, &why))
+      contents = std::move(*read);
+    else if (why != "not found")
+      std::fprintf(stderr, "tunelet: %s: %s; drawn as a stand-in tile\n", file.c_str(), why.c_str());
     aspects_[resourcePath] = OwnAspect(contents);
     text = svgTexts_.emplace(resourcePath, std::move(contents)).first;
   }
