@@ -1,7 +1,8 @@
 # cmake -P script: installs BUILD_DIR into SCRATCH/prefix and checks what landed there and that it runs.
-# Inputs: BUILD_DIR, ASSETS_DIR (the build's assets tree), SCREENSHOTS_DIR (empty in a build without the window,
-# which draws none), SCRATCH, SCRIPT, DESKTOP_FILE_VALIDATE and APPSTREAMCLI (empty or NOTFOUND: the desktop
-# entry or the AppStream file is then not validated).
+# Inputs: BUILD_DIR, BINDIR (where under the prefix the program goes: bin, or games for the Debian package),
+# ASSETS_DIR (the build's assets tree), SCREENSHOTS_DIR (empty in a build without the window, which draws none),
+# SCRATCH, SCRIPT, DESKTOP_FILE_VALIDATE and APPSTREAMCLI (empty or NOTFOUND: the desktop entry or the AppStream
+# file is then not validated).
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix "${SCRATCH}/prefix")
@@ -16,7 +17,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(metainfo share/metainfo/com.quillmark.tunelet.metainfo.xml)
-foreach(file bin/tunelet share/applications/tunelet.desktop share/icons/hicolor/scalable/apps/tunelet.svg
+foreach(file ${BINDIR}/tunelet share/applications/tunelet.desktop share/icons/hicolor/scalable/apps/tunelet.svg
              ${metainfo} share/man/man6/tunelet.6)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${prefix}/${file}")
@@ -65,7 +66,7 @@ if(APPSTREAMCLI)
 endif()
 
 # Run from a folder that is neither the prefix nor the build tree, with no --assets.
-execute_process(COMMAND "${prefix}/bin/tunelet" --headless --script "${SCRIPT}" --audio-out out.wav
+execute_process(COMMAND "${prefix}/${BINDIR}/tunelet" --headless --script "${SCRIPT}" --audio-out out.wav
                 WORKING_DIRECTORY "${work}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "installed tunelet failed (${rc}):\n${out}${err}")
@@ -82,7 +83,7 @@ endif()
 # With the installed assets moved away the program must still look in its prefix, not fall back to the
 # build tree it was made in.
 file(RENAME "${prefix}/share/tunelet" "${prefix}/share/tunelet-moved")
-execute_process(COMMAND "${prefix}/bin/tunelet" --headless --script "${SCRIPT}"
+execute_process(COMMAND "${prefix}/${BINDIR}/tunelet" --headless --script "${SCRIPT}"
                 WORKING_DIRECTORY "${work}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(REAL_PATH "${prefix}" real_prefix)
 set(expected "tunelet: --assets: no such directory '${real_prefix}/share/tunelet'\n")
