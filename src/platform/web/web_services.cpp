@@ -4,8 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
+#include "platform/links.hpp"
 #include "platform/settings_text.hpp"
+#include "platform/web/web_privacy.hpp"
 
 namespace Quillmark::Platform::Web {
 
@@ -109,7 +113,21 @@ void LocalStorageSettings::Reload() {
   unreadable_ = now.cutShort;
 }
 
-void WebAppServices::OpenURL(const std::string& url) { OpenInNewTab(url.c_str()); }
+void WebAppServices::OpenURL(const std::string& url) {
+  // A page shipped with the app lives in the program's own file system, which no browser tab can open; the same
+  // page is served beside index.html, so it opens from there.
+  if (url.rfind("file:", 0) == 0) {
+    const std::optional<std::string> path = FileUrlPath(url);
+    constexpr std::string_view kAssets = "/assets/";
+    if (!path || path->rfind(kAssets, 0) != 0) return;
+    const size_t hash = url.find('#');
+    const std::string section = hash == std::string::npos ? std::string() : url.substr(hash + 1);
+    const std::string beside = PageOwnUrl(std::string_view(*path).substr(kAssets.size()), section);
+    if (!beside.empty()) OpenInNewTab(beside.c_str());
+    return;
+  }
+  OpenInNewTab(url.c_str());
+}
 
 void WebAppServices::KeepScreenAwake() { AskForWakeLock(); }
 
