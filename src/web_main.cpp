@@ -115,7 +115,7 @@ EMSCRIPTEN_KEEPALIVE int tunelet_web_bench_voices(int count) {
   return page->host->mixer().PlayingCount();
 }
 
-// One whole frame as the page runs it with the bench's voices: a driver turn that runs a frame (input, update,
+// One whole frame as the page runs it with the bench's voices: a driver turn running a frame (input, frame steps,
 // the commands handed to the worklet, and a full redraw, forced so a frame with nothing new still draws); the mix
 // itself is the worklet's, on the audio thread, and `frames` is mixed here only where the page fell back to the
 // script processor. Milliseconds on the page's clock, or -1 when the turn ran no frame (the caller waits past the

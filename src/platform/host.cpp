@@ -24,14 +24,14 @@ void Host::RunFrame(double time, double sinceLastFrame) {
   clock_.sinceLastFrame = sinceLastFrame;
   input_.BeginFrame();
 
-  scene_->RunStartSteps();
+  scene_->RunSceneStartSteps();
   // Events that arrive while delivering (none from devices; maybe from tests) wait for the next frame.
   delivering_.swap(events_);
   for (const InputEvent& e : delivering_) router_.Deliver(e);
   delivering_.clear();
   router_.CatchUpWithModals();
   if (services_.answers) services_.answers->Deliver();
-  scene_->RunUpdateSteps();
+  scene_->RunFrameSteps();
   scene_->RunContinuations();
   scene_->RunDestruction();
 }

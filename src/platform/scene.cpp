@@ -57,16 +57,16 @@ Object::~Object() = default;
 
 bool Object::ShownInHierarchy() const {
   for (const Object* o = this; o; o = o->parent())
-    if (!o->active_) return false;
+    if (!o->shown_) return false;
   return true;
 }
 
-void Object::SetShown(bool active) {
-  if (active_ == active) return;
-  const bool wasActive = ShownInHierarchy();
-  active_ = active;
-  if (active) scene_->startsPending_ = true;
-  if (wasActive && !active) {
+void Object::SetShown(bool shown) {
+  if (shown_ == shown) return;
+  const bool wasShown = ShownInHierarchy();
+  shown_ = shown;
+  if (shown) scene_->startsPending_ = true;
+  if (wasShown && !shown) {
     // Everything below stops waiting; it would never be resumed while hidden anyway.
     std::vector<const Object*> stack{this};
     while (!stack.empty()) {
@@ -131,7 +131,7 @@ Object& Template::CreateFrom(Scene& scene, Object* parent) const {
   Object& o = scene.CreateObject(name_, parent);
   if (build_) build_(o);
   --scene.buildDepth_;
-  scene.FlushAwake();
+  scene.RunCreationSteps();
   return o;
 }
 
@@ -297,20 +297,20 @@ Object& Scene::CreateObject(std::string name, Object* parent) {
 
 void Scene::Register(Component& c) {
   startsPending_ = true;
-  pendingAwake_.push_back(&c);
-  if (buildDepth_ == 0) FlushAwake();
+  creationQueue_.push_back(&c);
+  if (buildDepth_ == 0) RunCreationSteps();
 }
 
-void Scene::FlushAwake() {
+void Scene::RunCreationSteps() {
   if (buildDepth_ != 0) return;
   // An OnCreate may add components of its own; they join the queue and are run here too.
-  for (size_t i = 0; i < pendingAwake_.size(); ++i) {
-    Component* c = pendingAwake_[i];
-    if (c->awoken_) continue;
-    c->awoken_ = true;
+  for (size_t i = 0; i < creationQueue_.size(); ++i) {
+    Component* c = creationQueue_[i];
+    if (c->created_) continue;
+    c->created_ = true;
     c->OnCreate();
   }
-  pendingAwake_.clear();
+  creationQueue_.clear();
 }
 
 void Scene::Destroy(Object* object, double delaySeconds) {
@@ -347,8 +347,8 @@ void Scene::DestroyNow(Object* object) {
   } else {
     std::erase(roots_, object->id());
   }
-  std::erase(pendingAwake_, nullptr);
-  for (auto& c : object->components_) std::erase(pendingAwake_, c.get());
+  std::erase(creationQueue_, nullptr);
+  for (auto& c : object->components_) std::erase(creationQueue_, c.get());
   const ObjectId id = object->id();
   Slot& slot = slots_[id.index];
   slot.object.reset();
@@ -380,7 +380,7 @@ void Scene::Load(const std::function<void(Scene&)>& build) {
   ++buildDepth_;
   build(*this);
   --buildDepth_;
-  FlushAwake();
+  RunCreationSteps();
 }
 
 void Scene::ForEachObject(const std::function<void(Object&, int)>& visit) const {
@@ -431,7 +431,7 @@ std::string Scene::Path(const Object& o) const {
   return path;
 }
 
-void Scene::RunStartSteps() {
+void Scene::RunSceneStartSteps() {
   startsPending_ = false;
   frameList_.clear();
   ForEachObject([&](Object& o, int) {
@@ -459,7 +459,7 @@ double Scene::NextDueTime() const {
   return due;
 }
 
-void Scene::RunUpdateSteps() {
+void Scene::RunFrameSteps() {
   frameList_.clear();
   ForEachObject([&](Object& o, int) {
     for (auto& c : o.components_)

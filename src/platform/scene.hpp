@@ -5,10 +5,10 @@
 //
 // Lifecycle of a component:
 // - creation step (OnCreate): right after it is created; for objects built by a scene builder or a template, after
-// the
-//   whole build has finished, so the step sees the fields the builder set.
-// - scene-start step (Start): once, at the start of the first frame in which its object is active in the hierarchy.
-// - per-frame step (Update): every frame while its object is active in the hierarchy, after it has started.
+//   the whole build has finished, so the step sees the fields the builder set.
+// - scene-start step (OnSceneStart): once, at the start of the first frame in which its object is shown in
+//   hierarchy.
+// - frame step (OnFrame): every frame while its object is shown in hierarchy, after its scene-start step.
 // - OnDestroyed: when its object is destroyed (end of frame), before the object is freed.
 // The order of the steps inside one frame is the frame table in host.hpp.
 #pragma once
@@ -56,7 +56,8 @@ class Component {
   Scene& GetScene() const;
   Host& GetHost() const;
 
-  // Runs the task's first step at once; later steps run in the continuation phase while this object stays active.
+  // Runs the task's first step at once; later steps run in the continuation phase while this object stays shown in
+  // hierarchy.
   // A task started on a hidden object is dropped without running, as a hidden object runs nothing.
   void StartContinuation(Task task);
   // Ends this component's own waiting tasks (its object's other components keep theirs). A task that calls it
@@ -71,7 +72,7 @@ class Component {
   friend class Object;
   friend class Scene;
   Object* object_ = nullptr;
-  bool awoken_ = false;
+  bool created_ = false;
   bool started_ = false;
 };
 
@@ -92,10 +93,10 @@ class Object {
   // Moves this object to the end of `parent`'s children (nullptr: a root object).
   void SetParent(Object* parent);
 
-  bool shown() const { return active_; }
+  bool shown() const { return shown_; }
   bool ShownInHierarchy() const;
   // Hiding stops the continuations of every component in this subtree (see task.hpp).
-  void SetShown(bool active);
+  void SetShown(bool shown);
 
   // A descendant by path relative to this object, e.g. "keys/noteC1".
   Object* FindChild(std::string_view path) const;
@@ -126,7 +127,7 @@ class Object {
   ObjectId parent_;
   std::vector<ObjectId> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  bool active_ = true;
+  bool shown_ = true;
   bool pendingDestroy_ = false;
   bool survivesLoad_ = false;
 };
@@ -224,9 +225,9 @@ class Scene {
   std::vector<Object*> Roots() const;
   size_t ObjectCount() const;
 
-  // The lifecycle phases of a frame, run by Host::Step in the order of its frame table.
-  void RunStartSteps();
-  void RunUpdateSteps();
+  // The lifecycle phases of a frame, run by Host::RunFrame in the order of its frame table.
+  void RunSceneStartSteps();
+  void RunFrameSteps();
   void RunContinuations() { scheduler_.ResumeDue(); }
   void RunDestruction();
   // The earliest time the scene has work of its own (see Host::NextDueTime).
@@ -236,7 +237,7 @@ class Scene {
   Object* Resolve(ObjectId id) const;
 
   // Runs creation steps queued by builders (see the lifecycle notes above).
-  void FlushAwake();
+  void RunCreationSteps();
 
  private:
   friend class Object;
@@ -259,7 +260,7 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<ObjectId> roots_;
-  std::vector<Component*> pendingAwake_;
+  std::vector<Component*> creationQueue_;
   std::vector<ObjectId> destroyQueue_;
   std::vector<Delayed> delayed_;
   std::vector<std::pair<ObjectId, Component*>> frameList_;  // snapshot of a phase's components, reused

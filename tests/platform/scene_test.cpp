@@ -20,9 +20,9 @@ void Log(const std::string& s) {
 class Probe : public Component {
  public:
   explicit Probe(std::string tag = "probe") : tag_(std::move(tag)) {}
-  void OnCreate() override { Log(tag_ + ".awake"); }
+  void OnCreate() override { Log(tag_ + ".create"); }
   void OnSceneStart() override { Log(tag_ + ".start"); }
-  void OnFrame() override { Log(tag_ + ".update"); }
+  void OnFrame() override { Log(tag_ + ".frame"); }
   void OnDestroyed() override { Log(tag_ + ".destroy"); }
   Task Wait() {
     Log(tag_ + ".task-first");
@@ -97,7 +97,7 @@ TEST_F(SceneTest, ComponentsAreFoundOnTheObjectOrBelowIt) {
   EXPECT_EQ(panel.GetComponentInSubtree<Text>(), &label) << "hidden children are searched too";
 }
 
-TEST_F(SceneTest, ActiveInHierarchyFollowsEveryAncestor) {
+TEST_F(SceneTest, ShownInHierarchyFollowsEveryAncestor) {
   Object& root = scene().CreateObject("root");
   Object& mid = scene().CreateObject("mid", &root);
   Object& leaf = scene().CreateObject("leaf", &mid);
@@ -108,30 +108,30 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsEveryAncestor) {
   EXPECT_TRUE(leaf.ShownInHierarchy());
 }
 
-TEST_F(SceneTest, LifecycleStepsRunInOrderAndOnlyWhileActive) {
+TEST_F(SceneTest, LifecycleStepsRunInOrderAndOnlyWhileShown) {
   scene().Load([](Scene& s) {
     s.CreateObject("shown").AddComponent<Probe>("shown");
     Object& hidden = s.CreateObject("hidden");
     hidden.AddComponent<Probe>("hidden");
     hidden.SetShown(false);
   });
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.awake", "hidden.awake"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.create", "hidden.create"}));
   Step();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.start", "shown.update"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.start", "shown.frame"}));
   Step();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.update"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"shown.frame"}));
   scene().Find("hidden")->SetShown(true);
   Step();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"hidden.start", "shown.update", "hidden.update"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"hidden.start", "shown.frame", "hidden.frame"}));
 }
 
 TEST_F(SceneTest, AComponentMadeInAFrameStartsAtTheBeginningOfTheNext) {
   Step();
   Object& late = scene().CreateObject("late");
   late.AddComponent<Probe>("late");
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"late.awake"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"late.create"}));
   Step();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"late.start", "late.update"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"late.start", "late.frame"}));
 }
 
 // The frame table in host.hpp, observed: start, input callbacks, per-frame steps, continuations, destruction.
@@ -150,7 +150,7 @@ TEST_F(SceneTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
   headless.host().QueueEvent({InputEvent::Kind::MouseDown, {50, 50}, 0, {}});
   Step();
   EXPECT_EQ(TakeLog(),
-            (std::vector<std::string>{"p.start", "input", "p.update", "p.task-resumed", "doomed.destroy"}));
+            (std::vector<std::string>{"p.start", "input", "p.frame", "p.task-resumed", "doomed.destroy"}));
 }
 
 TEST_F(SceneTest, DelayedDestructionHappensAtTheEndOfTheFirstFrameItIsDue) {
