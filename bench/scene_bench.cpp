@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 #include "audio/play_notes.hpp"
 #include "data/note_names.hpp"
 #include "data/songs_data.hpp"

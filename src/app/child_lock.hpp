@@ -12,13 +12,10 @@
 
 #include <string>
 
-#include "platform/geometry.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 
 namespace Quillmark::Tunelet {
-
-class AppController;
 
 class ChildLock : public Platform::Component {
  public:
@@ -68,25 +65,5 @@ class ChildLock : public Platform::Component {
   double hintUntil_ = -1;
   bool hintShown_ = false;
 };
-
-// Where the grown-ups' switch goes: it only needs the lock that BuildChildLock makes, which finds it by its
-// component. Turning the lock on is one tap; turning it off first asks the grown-up's sum, since the child the
-// lock is for can reach the grown-ups' corner too.
-class ChildLockSwitch : public Platform::Component {
- public:
-  static constexpr const char* kOffMessage = "The right answer turns the child lock off.";
-  Platform::Ref<ChildLock> lock;
-  void Flip();
-};
-
-// The switch, its heading and what it does, in `parent` at `place`, `height` layout pixels high: for the
-// grown-ups' corner.
-void BuildChildLockSwitch(Platform::Scene& scene, Platform::Object* parent, Platform::Placement place,
-                          float height);
-
-// The lock: its own drawing layer over the panels (below the dialogs) with the corner badge, anchored to the
-// top-right corner of the screen, the back key's bindings, and the references to `app` and to every switch built
-// so far. Call it inside the scene's Load, after BuildChildLockSwitch.
-Platform::Ref<ChildLock> BuildChildLock(Platform::Scene& scene, AppController& app);
 
 }  // namespace Quillmark::Tunelet

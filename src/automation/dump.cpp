@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 #include "audio/play_notes.hpp"
 #include "cli/fields.hpp"
 #include "cli/json.hpp"

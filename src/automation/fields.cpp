@@ -5,7 +5,7 @@
 #include <functional>
 #include <iterator>
 
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_songs.hpp"
 

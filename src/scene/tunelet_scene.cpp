@@ -5,10 +5,8 @@
 
 #include "ads/ad_manager.hpp"
 #include "app/app_controller.hpp"
-#include "app/child_lock.hpp"
 #include "app/grown_up_gate.hpp"
 #include "app/platform_helper.hpp"
-#include "app/top_panel.hpp"
 #include "audio/audio_effects.hpp"
 #include "audio/instrument_notes.hpp"
 #include "audio/play_notes.hpp"
@@ -18,11 +16,12 @@
 #include "kit/prefs/prefshelper.hpp"
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
-#include "platform/desktop_privacy.hpp"
 #include "platform/flourish.hpp"
 #include "platform/links.hpp"
+#include "platform/locale_privacy.hpp"
 #include "platform/ui.hpp"
 #include "scene/celebration.hpp"
+#include "scene/child_lock_builder.hpp"
 #include "scene/screen_layout.hpp"
 #include "scene/song_panel.hpp"
 #include "ui/instruments_panel.hpp"
@@ -31,6 +30,7 @@
 #include "ui/panel_privacy.hpp"
 #include "ui/panel_songs.hpp"
 #include "ui/privacy_controls.hpp"
+#include "ui/top_panel.hpp"
 
 #ifndef TUNELET_VERSION
 #define TUNELET_VERSION "unknown"

@@ -1,7 +1,7 @@
 #include "ui/panel_songs.hpp"
 
 #include "ads/ad_manager.hpp"
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 #include "audio/audio_effects.hpp"
 #include "platform/flourish.hpp"
 #include "platform/ui.hpp"

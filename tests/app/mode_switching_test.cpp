@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 #include "data/note_names.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "support/tunelet_fixture.hpp"

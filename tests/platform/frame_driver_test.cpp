@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 #include "data/songs_data.hpp"
 #include "platform/audio/clock_sink.hpp"
 #include "platform/flourish.hpp"

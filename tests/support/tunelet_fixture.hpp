@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ads/ad_manager.hpp"
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 #include "audio/audio_effects.hpp"
 #include "audio/instrument_notes.hpp"
 #include "audio/play_notes.hpp"

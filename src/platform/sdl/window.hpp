@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "platform/backend.hpp"
-#include "platform/desktop_privacy.hpp"
+#include "platform/locale_privacy.hpp"
 #include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"

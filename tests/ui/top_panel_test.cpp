@@ -1,5 +1,5 @@
 // The mode bar: its icons follow the game mode and its status line shows what was written last.
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 
 #include "support/tunelet_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/desktop_privacy.hpp"
+#include "platform/locale_privacy.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
-// The privacy services of a desktop with no network: the region comes from the system's own locale setting, and
-// there is no analytics to opt out of, which the shipped privacy page's own section says.
+// The privacy services of a build with no network, the window's and the page's alike: the region comes from the
+// locale the system (or the browser) names, and there is no analytics to opt out of, which the shipped privacy
+// page's own section says.
 #pragma once
 
 #include <optional>

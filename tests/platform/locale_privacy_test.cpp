@@ -1,6 +1,6 @@
 // The desktop's privacy services: the region, read from the locale (which names carry a territory and which are
 // in the EEA), and the analytics opt-out, which is the shipped privacy page's section saying nothing is kept.
-#include "platform/desktop_privacy.hpp"
+#include "platform/locale_privacy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace Quillmark::Platform {
 namespace {
 
-TEST(DesktopPrivacy, TheLocalesTerritoryDecidesTheRegion) {
+TEST(LocalePrivacy, TheLocalesTerritoryDecidesTheRegion) {
   const struct {
     const char* lcAll;
     const char* lang;
@@ -41,7 +41,7 @@ TEST(DesktopPrivacy, TheLocalesTerritoryDecidesTheRegion) {
   unsetenv("LANG");
 }
 
-TEST(DesktopPrivacy, AnswersArriveWhenTheQueueIsDelivered) {
+TEST(LocalePrivacy, AnswersArriveWhenTheQueueIsDelivered) {
   AnswerQueue answers;
   LocaleRegionService region(answers);
   NoAnalyticsService analytics(answers, "file:///p.html#analytics");
@@ -56,7 +56,7 @@ TEST(DesktopPrivacy, AnswersArriveWhenTheQueueIsDelivered) {
 
 // The opt-out is the shipped privacy page at the section saying nothing is collected: an address the link gate
 // opens, of the assets' own page, which has that section. With no page to point at, the fetch fails instead.
-TEST(DesktopPrivacy, TheAnalyticsOptOutIsThePrivacyPagesOwnSection) {
+TEST(LocalePrivacy, TheAnalyticsOptOutIsThePrivacyPagesOwnSection) {
   const std::filesystem::path assets = TUNELET_TEST_ASSETS;
   const std::string page = FileUrl(assets / kPrivacyPage, kAnalyticsSection);
   EXPECT_EQ(page.substr(page.size() - std::string_view("#analytics").size()), "#analytics");

@@ -1,4 +1,4 @@
-#include "app/top_panel.hpp"
+#include "ui/top_panel.hpp"
 
 #include <algorithm>
 

@@ -1,0 +1,140 @@
+#include "scene/child_lock_builder.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "app/app_controller.hpp"
+#include "platform/host.hpp"
+#include "platform/ui.hpp"
+#include "ui/child_lock_switch.hpp"
+
+namespace Quillmark::Tunelet {
+
+using namespace Platform;
+
+namespace {
+
+// Over the grown-ups' panels (sort order 10), under the dialogs (Canvas::kMaxSortOrder), so a grown-up sees the
+// badge wherever they are and a dialog still covers it.
+constexpr int kLockSortOrder = 20;
+
+// The badge: a 64 px lock (10 mm on a 10-inch 1280x800 tablet is about 60 layout pixels) in a 100 px ring of
+// dots, a small margin from the corner.
+constexpr float kBadgeSide = 100, kBadgeMargin = 6, kIconSide = 64, kDotSide = 14;
+constexpr float kRingRadius = (kBadgeSide - kDotSide) / 2;
+
+constexpr Color kInk{0.15f, 0.18f, 0.32f, 1};
+constexpr Color kSoftInk{0.3f, 0.33f, 0.45f, 1};
+
+// The picture under sprites/ when the assets have one, else a named swatch of `tint`, as the rest of the screen.
+SpriteRef Sprite(ResourceStore& store, const std::string& name, Color tint) {
+  if (SpriteRef s = store.LoadSprite("sprites/" + name)) {
+    auto named = std::make_shared<Platform::Sprite>(*s);
+    named->name = name;
+    named->tint = tint;
+    return named;
+  }
+  return std::make_shared<Platform::Sprite>(Platform::Sprite{name, "", tint});
+}
+
+// What the lock draws never takes a pointer: the badge sits on the mode bar and must not swallow a tap.
+Image& Picture(Object& o, SpriteRef sprite) {
+  Image& image = o.AddComponent<Image>();
+  image.sprite = std::move(sprite);
+  image.takesPointer = false;
+  return image;
+}
+
+Text& Words(Scene& scene, const std::string& name, Object* parent, const std::string& text, float size,
+            Placement where, Color color) {
+  Object& o = scene.CreateObject(name, parent);
+  o.rect = where;
+  Text& t = o.AddComponent<Text>();
+  t.text = text;
+  t.fontSize = size;
+  t.color = color;
+  return t;
+}
+
+}  // namespace
+
+void BuildChildLockSwitch(Scene& scene, Object* parent, Placement place, float height) {
+  const Rect box{0, 0, 0, height};
+  Object& row = scene.CreateObject("childLockRow", parent);
+  row.rect = place;
+  // The switch in the privacy switch's size and look, on the left; what it does on the right.
+  Object& toggle = scene.CreateObject("childLockSwitch", &row);
+  toggle.rect = Placement::Box(0, 0, box.h * 2, box.h);
+  auto& flip = toggle.AddComponent<ChildLockSwitch>();
+  toggle.AddComponent<Image>();  // its picture is set by the lock, as the lock is
+  toggle.AddComponent<Button>().onClick.push_back([target = Ref<ChildLockSwitch>(flip)] {
+    if (ChildLockSwitch* s = target.get()) s->Flip();
+  });
+  const float textX = box.h * 2 + 30;
+  Words(scene, "childLockHeading", &row, "Child lock", 40, {{0, 0}, {1, 0}, {textX, 0}, {0, box.h * 0.55f}}, kInk);
+  Words(scene, "childLockExplanation", &row, "On: leave by holding Esc (or Back) for 2 seconds.", 26,
+        {{0, 0}, {1, 0}, {textX, box.h * 0.55f}, {0, box.h}}, kSoftInk);
+}
+
+Ref<ChildLock> BuildChildLock(Scene& scene, AppController& app) {
+  ResourceStore& store = scene.host().resources();
+  Object& root = scene.CreateObject("childLock");
+  root.AddComponent<Canvas>().SetSortOrder(kLockSortOrder);
+  auto& lock = root.AddComponent<ChildLock>();
+  const Ref<ChildLock> self = lock;
+  // The back key's down and up, as the input phase delivers them; a modal layer keeps them from here.
+  auto& keys = root.AddComponent<KeyBindings>();
+  for (const char* key : {"escape", "back"})
+    keys.Bind(
+        key,
+        [self] {
+          if (ChildLock* l = self.get()) l->BackDown();
+        },
+        [self] {
+          if (ChildLock* l = self.get()) l->BackUp();
+        });
+
+  Object& badge = scene.CreateObject("childLockBadge", &root);
+  badge.rect = {
+      {1, 0}, {1, 0}, {-kBadgeMargin - kBadgeSide, kBadgeMargin}, {-kBadgeMargin, kBadgeMargin + kBadgeSide}};
+  Object& icon = scene.CreateObject("childLockIcon", &badge);
+  icon.rect = {{0.5f, 0.5f}, {0.5f, 0.5f}, {-kIconSide / 2, -kIconSide / 2}, {kIconSide / 2, kIconSide / 2}};
+  Picture(icon, Sprite(store, "spChildLock", {0.98f, 0.8f, 0.3f, 1}));
+  Object& ring = scene.CreateObject("childLockRing", &badge);
+  lock.spDot = Sprite(store, "spChildLockDot", {1.0f, 0.55f, 0.2f, 1});
+  lock.spDotEmpty = Sprite(store, "spChildLockDotEmpty", {1, 1, 1, 0.5f});
+  for (int i = 0; i < ChildLock::kRingDots; ++i) {
+    // Clockwise from the top, like a clock's hand.
+    const double angle = 2 * std::numbers::pi * i / ChildLock::kRingDots;
+    const float cx = kBadgeSide / 2 + kRingRadius * static_cast<float>(std::sin(angle));
+    const float cy = kBadgeSide / 2 - kRingRadius * static_cast<float>(std::cos(angle));
+    Object& dot = scene.CreateObject("dot" + std::to_string(i), &ring);
+    // On whole pixels: crisp, and placed the same on every build.
+    dot.rect = Placement::Box(std::round(cx - kDotSide / 2), std::round(cy - kDotSide / 2), kDotSide, kDotSide);
+    Picture(dot, lock.spDotEmpty);
+  }
+  // The way out in words, left of the badge, over the status line for as long as it shows.
+  Object& hint = scene.CreateObject("childLockHint", &badge);
+  hint.rect = {{0, 0}, {0, 0}, {-350, 24}, {-8, 76}};
+  Picture(hint, Sprite(store, "spChildLockHint", {1, 1, 1, 0.95f}));
+  Words(scene, "hintText", &hint, ChildLock::kHint, 30, {}, kInk);
+  hint.SetShown(false);
+
+  lock.badge = badge;
+  lock.ring = ring;
+  lock.hint = hint;
+  lock.spSwitchOn = Sprite(store, "spChildLockOn", {0.45f, 0.75f, 0.35f, 1});
+  lock.spSwitchOff = Sprite(store, "spChildLockOff", {0.7f, 0.7f, 0.72f, 1});
+  // The switches the grown-ups' corner has built: each flips this lock and shows it.
+  scene.ForEachObject([&](Object& o, int) {
+    if (auto* s = o.GetComponent<ChildLockSwitch>()) {
+      s->lock = lock;
+      lock.switchImage = o.GetComponent<Image>();
+    }
+  });
+  app.childLock = lock;
+  return lock;
+}
+
+}  // namespace Quillmark::Tunelet
