@@ -23,8 +23,8 @@
 #include <malloc.h>
 #endif
 
+#include "automation/fields.hpp"
 #include "bench_support.hpp"
-#include "cli/fields.hpp"
 #include "cli/runner.hpp"
 #include "data/note_names.hpp"
 #include "platform/audio/clip.hpp"
@@ -187,7 +187,9 @@ class Session {
       if (fingers_[id].down && fingers_[id].liftAt <= now()) Lift(id);
   }
 
-  bool InSongPlay() { return Tunelet::Cli::ReadField(runner_.refs(), "gameMode").value_or("") == "SongPlay"; }
+  bool InSongPlay() {
+    return Tunelet::Automation::ReadField(runner_.refs(), "gameMode").value_or("") == "SongPlay";
+  }
 
   // The key Learn A Tune lights for the next note, if one is lit.
   const char* LitKey() {

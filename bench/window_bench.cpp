@@ -47,6 +47,7 @@
 #include "data/songs_data.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/flourish.hpp"
+#include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
 #include "platform/sdl/window.hpp"
@@ -525,7 +526,7 @@ int App(const std::vector<std::string>& args) {
     std::fflush(stdout);
     Push(SDL_QUIT);
   });
-  window.Run(host, {});
+  Platform::RunToEnd(host, window);
   measure.join();
   return 0;
 }

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "audio/instrument_notes.hpp"
-#include "cli/dump.hpp"
+#include "automation/dump.hpp"
+#include "platform/frame_driver.hpp"
 #include "platform/web/web_window.hpp"
 #include "scene/tunelet_scene.hpp"
 
@@ -23,6 +24,7 @@ using namespace Quillmark;
 struct Page {
   std::unique_ptr<Platform::Web::WebWindow> window;
   std::unique_ptr<Platform::Host> host;
+  std::unique_ptr<Platform::FrameDriver> driver;
   Tunelet::SceneRefs refs;
   std::string dump;
   // The banks whose clips have not come yet; until all have, the store takes a missing clip as one on its way.
@@ -46,8 +48,12 @@ EM_JS(void, PageReady, (), {
 });
 // clang-format on
 
+void Turn() {
+  if (page->driver) page->driver->Turn();
+}
+
 EM_BOOL OnAnimationFrame(double, void*) {
-  if (!page->benchTurns) page->window->Turn();
+  if (!page->benchTurns) Turn();
   return EM_TRUE;
 }
 
@@ -57,7 +63,7 @@ extern "C" {
 
 // The page calls this right after an input event, so the press is heard without waiting for the next frame.
 EMSCRIPTEN_KEEPALIVE void tunelet_web_turn() {
-  if (page) page->window->Turn();
+  if (page) Turn();
 }
 
 // The script processor's block, where the browser has no audio worklet.
@@ -121,15 +127,15 @@ EMSCRIPTEN_KEEPALIVE int tunelet_web_bench_voices(int count) {
 // script processor. Milliseconds on the page's clock, or -1 when the turn ran no frame (the caller waits past the
 // frame interval between calls). From the first call the animation frames stop turning.
 EMSCRIPTEN_KEEPALIVE double tunelet_web_bench_frame(int frames) {
-  if (!page || !page->window->driver()) return -1;
+  if (!page || !page->driver) return -1;
   page->benchTurns = true;
-  const int64_t before = page->window->driver()->framesRun();
+  const int64_t before = page->driver->framesRun();
   const double start = emscripten_get_now();
   page->window->ForceRedraw();
-  page->window->Turn();
+  page->driver->Turn();
   page->window->Render(frames);
   const double took = emscripten_get_now() - start;
-  return page->window->driver()->framesRun() > before ? took : -1;
+  return page->driver->framesRun() > before ? took : -1;
 }
 
 // The bench is over: its voices stop and the animation frames turn the driver again.
@@ -143,9 +149,9 @@ EMSCRIPTEN_KEEPALIVE void tunelet_web_bench_end() {
 EMSCRIPTEN_KEEPALIVE const char* tunelet_web_dump() {
   if (!page) return "null";
   std::ostringstream out;
-  Tunelet::Cli::DumpSources sources{*page->host, page->window->calls(), page->window->storedSettings(),
-                                    page->window->consent()};
-  Tunelet::Cli::WriteDump(out, sources, page->refs, page->window->Frame(), page->window->Ads());
+  Tunelet::Automation::DumpSources sources{*page->host, page->window->calls(), page->window->storedSettings(),
+                                           page->window->consent()};
+  Tunelet::Automation::WriteDump(out, sources, page->refs, page->window->Frame(), page->window->Ads());
   page->dump = out.str();
   return page->dump.c_str();
 }
@@ -164,8 +170,11 @@ int main() {
   page->host->resources().ExpectLater(kInstrumentsFolder);
   for (const auto& bank : Tunelet::Audio::InstrumentNotes::kBanks) page->pendingBanks.emplace(bank.prefix);
   page->refs = Tunelet::BuildScene(*page->host);
-  page->window->Start(*page->host);
-  page->window->Turn();  // the first frame, drawn before the page hears of it
+  // The page owns the host and the driver; the canvas is attached to them, and the animation frames turn it.
+  page->window->Attach(*page->host);
+  page->driver =
+      std::make_unique<Platform::FrameDriver>(*page->host, *page->window, Platform::Web::WebWindow::Pace());
+  Turn();  // the first frame, drawn before the page hears of it
   PageReady();
   emscripten_request_animation_frame_loop(&OnAnimationFrame, nullptr);
   return 0;

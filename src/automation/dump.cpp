@@ -1,5 +1,4 @@
-#include "cli/dump.hpp"
-#include "platform/headless/headless_host.hpp"
+#include "automation/dump.hpp"
 
 #include <map>
 #include <optional>
@@ -7,8 +6,8 @@
 
 #include "ui/top_panel.hpp"
 #include "audio/play_notes.hpp"
-#include "cli/fields.hpp"
-#include "cli/json.hpp"
+#include "automation/fields.hpp"
+#include "automation/json.hpp"
 #include "data/songs_data.hpp"
 #include "kit/noticard/noticard_view.hpp"
 #include "platform/animator.hpp"
@@ -18,7 +17,7 @@
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_songs.hpp"
 
-namespace Quillmark::Tunelet::Cli {
+namespace Quillmark::Tunelet::Automation {
 
 namespace {
 
@@ -32,17 +31,6 @@ void EnumOrNull(JsonWriter& w, const std::vector<std::string>& names, bool prese
     w.Null();
   else
     w.String(names[value]);
-}
-
-// The settings the store holds: a settings file's as the file holds them once every change so far is written,
-// else those kept in memory for the run. Read without recording a call.
-std::map<std::string, int> StoredSettings(Platform::HeadlessHost& headless) {
-  if (Platform::SettingsFile* file = headless.settingsFile()) {
-    file->Flush();
-    // A file that cannot be read holds no settings.
-    return Platform::SettingsFile::Read(file->path()).values;
-  }
-  return headless.settings().values();
 }
 
 void TextOrNull(JsonWriter& w, const Platform::Text* text) {
@@ -95,12 +83,6 @@ std::string ObjectPath(const Object& object) {
   std::string path = object.name();
   for (const Object* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
   return path;
-}
-
-void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
-               const Platform::ScreenFrame& frame, const Platform::AdsView& ads) {
-  WriteDump(out, DumpSources{headless.host(), headless.calls(), StoredSettings(headless), headless.ads().consent},
-            refs, frame, ads);
 }
 
 void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& refs,
@@ -281,4 +263,4 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
   out << '\n';
 }
 
-}  // namespace Quillmark::Tunelet::Cli
+}  // namespace Quillmark::Tunelet::Automation

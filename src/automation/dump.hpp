@@ -8,28 +8,28 @@
 #include <ostream>
 #include <string>
 
-#include "platform/headless/headless_host.hpp"
+#include "platform/host.hpp"
 #include "platform/layout.hpp"
+#include "platform/services.hpp"
 #include "scene/tunelet_scene.hpp"
 
-namespace Quillmark::Tunelet::Cli {
+namespace Quillmark::Tunelet::Automation {
 
-// Object rects are in window pixels: the layout's rects through the frame's layout. The screen's parts (the
-// surface, the banner's strip, the full-screen ad) as `frame` and `ads` say, as the window would show them.
-void WriteDump(std::ostream& out, Platform::HeadlessHost& headless, const SceneRefs& refs,
-               const Platform::ScreenFrame& frame, const Platform::AdsView& ads);
-
-// What a dump reads beside the scene, for a backend other than the headless one (the web page's hook).
+// What a dump reads beside the scene, whichever backend the run is on: the headless runner's and the web page's
+// hook each fill it in from their own services.
 struct DumpSources {
   Platform::Host& host;
   const Platform::CallLog& calls;
   std::map<std::string, int> settings;  // as the store keeps them
   std::optional<bool> consent;
 };
+
+// Object rects are in window pixels: the layout's rects through the frame's layout. The screen's parts (the
+// surface, the banner's strip, the full-screen ad) as `frame` and `ads` say, as the window would show them.
 void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& refs,
                const Platform::ScreenFrame& frame, const Platform::AdsView& ads);
 
 // "a/b/c": the object's names from its root down.
 std::string ObjectPath(const Platform::Object& object);
 
-}  // namespace Quillmark::Tunelet::Cli
+}  // namespace Quillmark::Tunelet::Automation

@@ -1,4 +1,4 @@
-#include "cli/fields.hpp"
+#include "automation/fields.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_songs.hpp"
 
-namespace Quillmark::Tunelet::Cli {
+namespace Quillmark::Tunelet::Automation {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::optional<std::string> ReadField(const SceneRefs& refs, std::string_view fie
   return f ? f->read(refs) : std::nullopt;
 }
 
-}  // namespace Quillmark::Tunelet::Cli
+}  // namespace Quillmark::Tunelet::Automation

@@ -9,7 +9,7 @@
 
 #include "scene/tunelet_scene.hpp"
 
-namespace Quillmark::Tunelet::Cli {
+namespace Quillmark::Tunelet::Automation {
 
 // Every field name, in the order the help lists them.
 const std::vector<std::string>& FieldNames();
@@ -27,4 +27,4 @@ const std::vector<std::string>& GameModeNames();
 const std::vector<std::string>& InstrumentNames();
 const std::vector<std::string>& SongPlayStatusNames();
 
-}  // namespace Quillmark::Tunelet::Cli
+}  // namespace Quillmark::Tunelet::Automation

@@ -1,10 +1,10 @@
-#include "cli/json.hpp"
+#include "automation/json.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace Quillmark::Tunelet::Cli {
+namespace Quillmark::Tunelet::Automation {
 
 namespace {
 
@@ -184,4 +184,4 @@ JsonWriter& JsonWriter::Null() {
   return *this;
 }
 
-}  // namespace Quillmark::Tunelet::Cli
+}  // namespace Quillmark::Tunelet::Automation

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Quillmark::Tunelet::Cli {
+namespace Quillmark::Tunelet::Automation {
 
 // `text` as a JSON string literal, quotes included. Bytes that are not valid UTF-8 become U+FFFD.
 std::string JsonQuote(std::string_view text);
@@ -53,4 +53,4 @@ class JsonWriter {
   bool afterKey_ = false;
 };
 
-}  // namespace Quillmark::Tunelet::Cli
+}  // namespace Quillmark::Tunelet::Automation

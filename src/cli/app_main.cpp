@@ -9,8 +9,8 @@
 #include <iostream>
 #include <optional>
 
+#include "automation/fields.hpp"
 #include "cli/assets_dir.hpp"
-#include "cli/fields.hpp"
 #include "cli/inspect.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
@@ -19,6 +19,10 @@
 #include "platform/audio/wav_stream.hpp"
 
 namespace Quillmark::Tunelet::Cli {
+
+using Automation::GameModeNames;
+using Automation::InstrumentNames;
+using Automation::SongPlayStatusNames;
 
 namespace {
 

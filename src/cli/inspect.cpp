@@ -3,12 +3,14 @@
 #include <string>
 #include <variant>
 
-#include "cli/json.hpp"
+#include "automation/json.hpp"
 #include "cli/runner.hpp"
 #include "kit/fairlens/fairlens.hpp"
 #include "kit/fairlens/fairlens_attributes.hpp"
 
 namespace Quillmark::Tunelet::Cli {
+
+using Automation::JsonWriter;
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "cli/runner.hpp"
-#include "platform/headless/headless_host.hpp"
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 
 #include "app/child_lock.hpp"
-#include "cli/dump.hpp"
-#include "cli/fields.hpp"
+#include "automation/dump.hpp"
+#include "automation/fields.hpp"
+#include "automation/json.hpp"
 #include "cli/inspect.hpp"
-#include "cli/json.hpp"
 #include "kit/fairlens/fairlens.hpp"
 #include "kit/noticard/noticard_view.hpp"
 #include "platform/layout.hpp"
@@ -142,6 +142,20 @@ Platform::ScreenFrame Runner::Frame() const {
 
 Runner::~Runner() = default;
 
+void Runner::Dump(std::ostream& out) {
+  // The settings as the store holds them: a settings file's once every change so far is written (a file that
+  // cannot be read holds none), else those kept in memory for the run. Read without recording a call.
+  std::map<std::string, int> stored;
+  if (Platform::SettingsFile* file = headless_->settingsFile()) {
+    file->Flush();
+    stored = Platform::SettingsFile::Read(file->path()).values;
+  } else {
+    stored = headless_->settings().values();
+  }
+  Automation::WriteDump(out, {headless_->host(), headless_->calls(), std::move(stored), headless_->ads().consent},
+                        refs_, Frame(), Ads());
+}
+
 bool Runner::quit() const { return headless_->app().quitRequested() || (stop_ && stop_()); }
 
 void Runner::Step() {
@@ -251,9 +265,9 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
       if (!o) return kExitBadInput;
       const std::string& want = cmd.args[1];
       const auto* text = o->GetComponentInSubtree<Platform::Text>();
-      const std::string what = "text " + JsonQuote(want) + " on " + cmd.args[0];
+      const std::string what = "text " + Automation::JsonQuote(want) + " on " + cmd.args[0];
       if (!text) return report(Fail(what, "no text label"));
-      if (text->text != want) return report(Fail(what, JsonQuote(text->text)));
+      if (text->text != want) return report(Fail(what, Automation::JsonQuote(text->text)));
       return kExitOk;
     }
     case K::ExpectSprite: {
@@ -278,18 +292,18 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
     }
     case K::Expect: {
       const std::string& field = cmd.args[0];
-      const std::optional<std::string> got = ReadField(refs_, field);
+      const std::optional<std::string> got = Automation::ReadField(refs_, field);
       if (got && *got == cmd.args[1]) return kExitOk;
       return report(Fail(field + " " + cmd.args[1], got ? *got : "no " + field + " (its component is gone)"));
     }
     case K::Dump: {
       if (cmd.args.empty()) {
-        WriteDump(out_, *headless_, refs_, Frame(), Ads());
+        Dump(out_);
         out_.flush();
         return kExitOk;
       }
       std::ostringstream text;
-      WriteDump(text, *headless_, refs_, Frame(), Ads());
+      Dump(text);
       std::ofstream file(cmd.args[0], std::ios::binary | std::ios::trunc);
       file << text.str();
       file.close();

@@ -80,6 +80,8 @@ class Runner {
   void Step();
   int Execute(const std::string& file, const Command& cmd);
   void Queue(Platform::InputEvent e);
+  // The automation's dump of the state now, with this run's screen and stored settings.
+  void Dump(std::ostream& out);
 
   std::unique_ptr<Platform::HeadlessHost> headless_;
   SceneRefs refs_;

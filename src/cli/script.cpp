@@ -5,10 +5,14 @@
 #include <optional>
 #include <sstream>
 
-#include "cli/fields.hpp"
+#include "automation/fields.hpp"
 #include "data/note_names.hpp"
 
 namespace Quillmark::Tunelet::Cli {
+
+using Automation::CheckField;
+using Automation::FieldCheck;
+using Automation::FieldNames;
 
 namespace {
 

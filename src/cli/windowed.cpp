@@ -4,6 +4,7 @@
 
 #include "app/child_lock.hpp"
 #include "cli/runner.hpp"
+#include "platform/frame_driver.hpp"
 #include "platform/sdl/window.hpp"
 #include "scene/tunelet_scene.hpp"
 
@@ -22,7 +23,8 @@ int RunWindowed(const Platform::Sdl::WindowOptions& options, const std::filesyst
   Platform::Host host(window.services(), assets, seed);
   const SceneRefs refs = BuildScene(host);
   if (ChildLock* lock = refs.childLock.get(); lock && options.childLock) lock->LockThisRun();
-  window.Run(host);
+  // Whatever is held when the run ends goes up in a last frame, before the scene goes.
+  Platform::RunToEnd(host, window);
   return kExitOk;
 }
 

@@ -1,4 +1,4 @@
-// The windowed run: the one scene in the SDL window, run by the frame driver.
+// The windowed run's entry point: it owns the host and the frame driver and attaches the SDL window to them.
 #pragma once
 
 #include <cstdint>

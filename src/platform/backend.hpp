@@ -1,6 +1,18 @@
 // The one contract a backend fills in for the frame driver (frame_driver.hpp): a monotonic clock, waiting for
 // device events until a deadline, presenting a frame, where the sound goes and the services. The window (sdl/),
-// the page (web/) and the headless host (headless/) are peers behind it; none runs a loop of its own.
+// the page (web/) and the headless backend (headless/) are peers behind it; none runs a loop of its own, and none
+// owns the host or the driver. An entry point (main's windowed run, the page's main, the automation's runner)
+// owns both and puts them together in this order:
+//
+//   Backend backend(...);                         the device: window, canvas or fake clock
+//   Host host(backend.services(), assets, seed);  the scene's host, with the backend's services
+//   BuildScene(host);                             the creation steps may already call the services
+//   backend.Attach(host);                         the sound sink on the host's mixer (the window and the page
+//                                                 also tell the scene their surface: they attach after the
+//                                                 scene is built; headless attaches before, as tests need)
+//   FrameDriver driver(host, backend);            the one loop
+//   driver.Run(); driver.Finish();                until over; then whatever is held goes up in a last frame
+//   backend.Detach();                             lets go of the host before it goes
 #pragma once
 
 #include <limits>
@@ -18,6 +30,11 @@ class Backend {
 
   // What the host is built with.
   virtual Services services() = 0;
+  // The host this backend serves from now on, until Detach: the sound sink is made on its mixer, the scene told
+  // the surface's size. Nothing of the host is touched before.
+  virtual void Attach(Host& host) = 0;
+  // The run is over: what refers to the attached host (the sound sink) goes, so the host may go after.
+  virtual void Detach() {}
 
   // Seconds on a monotonic clock; only differences count.
   virtual double Now() = 0;

@@ -1,6 +1,7 @@
 #include "platform/frame_driver.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quillmark::Platform {
 
@@ -17,6 +18,16 @@ bool FrameDriver::Over() const {
 void FrameDriver::Run() {
   while (Turn()) {
   }
+}
+
+void FrameDriver::Finish() {
+  if (framesRun_ == 0) return;
+  InputEvent lift;
+  lift.kind = InputEvent::Kind::LiftAll;
+  lift.time = backend_.Now();
+  host_.QueueEvent(std::move(lift));
+  ++framesRun_;
+  host_.RunFrame(host_.clock().time, 0);
 }
 
 double FrameDriver::FrameDeadline() const {
@@ -82,6 +93,14 @@ void FrameDriver::RunFrame(double now, double deadline) {
     }
   }
   backend_.Present(host_);
+}
+
+void RunToEnd(Host& host, Backend& backend, DriverOptions options) {
+  backend.Attach(host);
+  FrameDriver driver(host, backend, options);
+  driver.Run();
+  driver.Finish();
+  backend.Detach();
 }
 
 }  // namespace Quillmark::Platform

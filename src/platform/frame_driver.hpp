@@ -35,6 +35,10 @@ class FrameDriver {
 
   // Turns until the app quits or the backend is closed.
   void Run();
+  // The end of a run that ran frames: whatever is still held (a key, a finger, the mouse) goes up in one last
+  // frame that takes no time, before the scene goes, so nothing is left sounding on the way out. Nothing is
+  // presented or told to the sink; a run that never ran a frame ends without one.
+  void Finish();
   // One turn: waits as long as the host's work allows, then runs a frame if one is due. False once the run is over
   // (nothing is run then).
   bool Turn();
@@ -59,5 +63,9 @@ class FrameDriver {
   double lastDeadline_ = 0;
   bool audioResting_ = false;
 };
+
+// A whole run as an entry point with a device makes one: attaches `backend` to `host`, turns until the app quits
+// or the backend is closed, finishes, and detaches.
+void RunToEnd(Host& host, Backend& backend, DriverOptions options = {});
 
 }  // namespace Quillmark::Platform

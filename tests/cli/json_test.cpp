@@ -1,4 +1,4 @@
-#include "cli/json.hpp"
+#include "automation/json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "json_value.hpp"
 
-namespace Quillmark::Tunelet::Cli {
+namespace Quillmark::Tunelet::Automation {
 namespace {
 
 using TestSupport::Json;
@@ -110,4 +110,4 @@ TEST(JsonWriter, ScalarsAtTopLevel) {
 }
 
 }  // namespace
-}  // namespace Quillmark::Tunelet::Cli
+}  // namespace Quillmark::Tunelet::Automation

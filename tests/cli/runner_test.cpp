@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "cli/dump.hpp"
+#include "automation/dump.hpp"
 #include "json_value.hpp"
 #include "kit/fairlens/reflection.hpp"
 #include "kit/noticard/noticard_view.hpp"
@@ -372,7 +372,7 @@ TEST(Runner, DumpDescribesEveryObjectInSceneOrder) {
     const Platform::Object& obj = *inOrder[i];
     const Json& d = objects[i];
     EXPECT_EQ(d["name"].string, obj.name());
-    EXPECT_EQ(d["path"].string, ObjectPath(obj));
+    EXPECT_EQ(d["path"].string, Automation::ObjectPath(obj));
     EXPECT_EQ(d["active"].boolean, obj.ShownInHierarchy()) << d["path"].string;
     const auto* image = obj.GetComponent<Platform::Image>();
     if (image && image->sprite)
@@ -763,7 +763,7 @@ TEST(Runner, DumpListsTheAnimatorsInSceneOrder) {
   for (size_t i = 0; i < inOrder.size(); ++i) {
     const Json& a = animators[i];
     const auto* animator = inOrder[i]->GetComponent<Platform::Animator>();
-    EXPECT_EQ(a["path"].string, ObjectPath(*inOrder[i]));
+    EXPECT_EQ(a["path"].string, Automation::ObjectPath(*inOrder[i]));
     const Setup* s = nullptr;
     for (const Setup& each : setups)
       if (inOrder[i]->name() == each.object) s = &each;

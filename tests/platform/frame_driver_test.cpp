@@ -50,7 +50,7 @@ class FakeBackend final : public Backend {
     stallNextFrame = 0;
   }
   // Renders exactly the frames' samples, so voices end when their sound does; made once the host is there.
-  void Attach(Host& host) { sink_.emplace(host.mixer()); }
+  void Attach(Host& host) override { sink_.emplace(host.mixer()); }
 
   void At(double time, InputEvent e) {
     e.time = time;
@@ -175,6 +175,35 @@ TEST(FrameDriverInput, KeysAndPointersArriveInOrderInOneInputPhase) {
   s.RunUntil(1);
   EXPECT_EQ(seen.log, (std::vector<std::string>{"a down", "D down", "a up", "D up"}));
   for (int64_t f : seen.frames) EXPECT_EQ(f, seen.frames.front()) << "all in the frame after they arrived";
+}
+
+// The end of a run: what is still held goes up in a last frame that takes no time, and a run that never ran a
+// frame ends without one.
+TEST(FrameDriverFinish, LiftsWhatIsHeldInALastFrameThatTakesNoTime) {
+  Stage s;
+  Logged seen;
+  Object& d = seen.Key(s.host, "D", 0);
+  d.AddComponent<KeyBindings>().Bind(
+      "a", [&] { seen.Add(s.host, "a down"); }, [&] { seen.Add(s.host, "a up"); });
+  using K = InputEvent::Kind;
+  s.backend.At(0.5, Event(K::KeyDown, {}, "a"));
+  s.backend.At(0.5, Event(K::TouchBegin, {50, 50}));
+  s.RunUntil(1);
+  ASSERT_EQ(seen.log, (std::vector<std::string>{"a down", "D down"}));
+  const Clock before = s.host.clock();
+  const int64_t frames = s.driver.framesRun();
+  s.driver.Finish();
+  EXPECT_EQ(seen.log, (std::vector<std::string>{"a down", "D down", "D up", "a up"}));
+  EXPECT_EQ(s.host.clock().frame, before.frame + 1);
+  EXPECT_EQ(s.host.clock().time, before.time);
+  EXPECT_EQ(s.host.clock().sinceLastFrame, 0);
+  EXPECT_EQ(s.driver.framesRun(), frames + 1);
+
+  Stage unrun;
+  const int64_t unrunFrame = unrun.host.clock().frame;
+  unrun.driver.Finish();
+  EXPECT_EQ(unrun.host.clock().frame, unrunFrame) << "no frame ran, so none ends the run";
+  EXPECT_EQ(unrun.driver.framesRun(), 0);
 }
 
 class RecordingLayer final : public ModalLayer {

@@ -1,65 +1,49 @@
-// The headless backend: the host with recording services, a fake clock that moves one fixed step per frame, and
-// the clock sink, which renders exactly one frame's samples per frame (for --audio-out, into the WAV recorder),
-// all run by the same frame driver as the window.
-// Tests, benches and the automation command line run on it.
+// A whole headless run in one object, for tests and benches: the headless backend (headless_backend.hpp), the
+// host built with its services and attached to it, and a frame driver with one fixed step per frame. It is an
+// entry point like the automation's runner, not a backend: it owns the host and the driver, the backend owns
+// neither.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 
-#include "platform/audio/clock_sink.hpp"
-#include "platform/backend.hpp"
 #include "platform/frame_driver.hpp"
+#include "platform/headless/headless_backend.hpp"
 #include "platform/host.hpp"
-#include "platform/services.hpp"
-#include "platform/settings_file.hpp"
 
 namespace Quillmark::Platform {
 
-class HeadlessHost final : public Backend {
+class HeadlessHost {
  public:
   explicit HeadlessHost(std::filesystem::path assetsRoot, uint64_t seed = 1, double frameSeconds = 1.0 / 60);
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+
   Host& host() { return host_; }
   FrameDriver& driver() { return driver_; }
-  CallLog& calls() { return calls_; }
-  RecordingSettings& settings() { return settings_; }
-  RecordingAppServices& app() { return app_; }
-  RecordingAdService& ads() { return ads_; }
-  ScriptedRegionService& region() { return region_; }
-  ScriptedAnalyticsService& analytics() { return analytics_; }
+  HeadlessBackend& backend() { return backend_; }
+  CallLog& calls() { return backend_.calls(); }
+  RecordingSettings& settings() { return backend_.settings(); }
+  RecordingAppServices& app() { return backend_.app(); }
+  RecordingAdService& ads() { return backend_.ads(); }
+  ScriptedRegionService& region() { return backend_.region(); }
+  ScriptedAnalyticsService& analytics() { return backend_.analytics(); }
   double frameSeconds() const { return frameSeconds_; }
 
   // Keeps the settings in a file from now on (before the scene is built, so its creation steps read them).
-  void UseSettingsFile(const std::filesystem::path& file);
-  SettingsFile* settingsFile() { return settingsFile_.get(); }
+  void UseSettingsFile(const std::filesystem::path& file) { backend_.UseSettingsFile(file); }
+  SettingsFile* settingsFile() { return backend_.settingsFile(); }
 
   // Runs one frame and mixes its samples, handed to the recorder if there is one; nothing once the app has quit.
   void StepFrame() { driver_.Turn(); }
   // From the next frame on, every block mixed goes to `recorder` (nullptr: none); the host keeps none of it.
-  void RecordAudio(MixRecorder* recorder) { sound_.SetRecorder(recorder); }
-  int64_t samplesRendered() const { return sound_.framesRendered(); }
-
-  // The backend contract.
-  Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
-  double Now() override { return now_; }
-  void WaitEvents(double deadline, Host&) override;
-  AudioSink& sound() override { return sound_; }
-  void Present(Host&) override {}
+  void RecordAudio(MixRecorder* recorder) { backend_.RecordAudio(recorder); }
+  int64_t samplesRendered() const { return backend_.samplesRendered(); }
 
  private:
-  CallLog calls_;
-  std::unique_ptr<SettingsFile> settingsFile_;
-  RecordingSettings settings_;
-  RecordingAppServices app_;
-  RecordingAdService ads_;
-  AnswerQueue answers_;
-  ScriptedRegionService region_{calls_, answers_};
-  ScriptedAnalyticsService analytics_{calls_, answers_};
+  HeadlessBackend backend_;
   Host host_;
-  ClockSink sound_{host_.mixer()};
   double frameSeconds_;
-  double now_ = 0;
   FrameDriver driver_;
 };
 

@@ -221,8 +221,11 @@ bool Window::QuitRequested() {
   return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
 }
 
-void Window::Run(Host& host, DriverOptions driverOptions) {
-  if (!ok() || QuitRequested()) return;
+void Window::Attach(Host& host) {
+  if (!ok() || QuitRequested()) {
+    closed_ = true;
+    return;
+  }
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
   painter_->SetRasterWorkers(options_.rasterWorkers);
   // A start at a size seen before reads its pictures instead of rasterising them.
@@ -235,12 +238,6 @@ void Window::Run(Host& host, DriverOptions driverOptions) {
   sound_ = OpenSoundOutput(options_.audioSink, sound);
   ads_.Attach(host.modals());
   host.scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
-  FrameDriver driver(host, *this, driverOptions);
-  driver.Run();
-  // Whatever is held goes up before the scene goes, so nothing is left sounding on the way out.
-  LiftEverything(host);
-  host.RunFrame(host.clock().time, 0);
-  sound_.reset();
 }
 
 }  // namespace Quillmark::Platform::Sdl

@@ -19,7 +19,6 @@
 
 #include "platform/backend.hpp"
 #include "platform/locale_privacy.hpp"
-#include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
 #include "platform/links.hpp"
@@ -47,9 +46,7 @@ class Window final : public Backend {
   static bool QuitRequested();
   Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
 
-  // Runs `host` in this window until the app quits or the window is closed; what was held goes up at the end.
-  void Run(Host& host, DriverOptions driver = {});
-  // Frames run so far by Run, readable from any thread (the idle measurements count them).
+  // Frames run so far in this window, readable from any thread (the idle measurements count them).
   int64_t framesRun() const { return frames_.load(std::memory_order_relaxed); }
   // Passes that let go of every texture the last frame did not show, readable from any thread.
   int64_t idleEvictions() const { return idleEvictions_.load(std::memory_order_relaxed); }
@@ -63,7 +60,10 @@ class Window final : public Backend {
   static constexpr uint64_t kKeepUnusedDraws = 60;
   static constexpr double kIdleEvictSeconds = 2;
 
-  // The backend contract.
+  // The backend contract. Attach makes the painter and opens the sound device; a signal that came while the
+  // window opened or the scene was built closes the window instead, so the run ends before its first frame.
+  void Attach(Host& host) override;
+  void Detach() override { sound_.reset(); }
   double Now() override;
   void WaitEvents(double deadline, Host& host) override;
   bool Closed() const override { return closed_; }

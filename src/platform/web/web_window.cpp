@@ -56,7 +56,6 @@ WebWindow::WebWindow(const WebOptions& options, std::filesystem::path assetsRoot
 }
 
 WebWindow::~WebWindow() {
-  driver_.reset();
   sound_.reset();
   painter_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -80,7 +79,7 @@ AdsView WebWindow::Ads() const {
   return ads;
 }
 
-void WebWindow::Start(Host& host) {
+void WebWindow::Attach(Host& host) {
   if (!ok()) return;
   host_ = &host;
   SinkOptions sound;
@@ -89,14 +88,6 @@ void WebWindow::Start(Host& host) {
   painter_ = std::make_unique<Draw::Painter>(renderer_, assets_);
   ads_.Attach(host.modals());
   host.scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
-  DriverOptions driver;
-  // The display's own rate paces the frames: a frame is due at every animation frame, whatever its rate.
-  driver.frameInterval = 1.0 / 240;
-  driver_ = std::make_unique<FrameDriver>(host, *this, driver);
-}
-
-void WebWindow::Turn() {
-  if (driver_) driver_->Turn();
 }
 
 Vec2 WebWindow::MousePoint(int x, int y) const {

@@ -59,9 +59,10 @@ class WebWindow final : public Backend {
   bool ok() const { return renderer_ != nullptr; }
   Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
 
-  // Makes the painter and the driver for `host`; Turn then runs it, one animation frame at a time.
-  void Start(Host& host);
-  void Turn();
+  // How the page's driver is paced: the display's own rate paces the frames, so a frame is due at every
+  // animation frame, whatever its rate.
+  static DriverOptions Pace() { return {.frameInterval = 1.0 / 240}; }
+
   // The next frame draws the whole screen even if nothing in it changed (the frame bench's honest frame).
   void ForceRedraw() { dirty_ = true; }
 
@@ -79,9 +80,10 @@ class WebWindow final : public Backend {
   const CallLog& calls() const { return calls_; }
   const std::map<std::string, int>& storedSettings() const { return store_.values(); }
   std::optional<bool> consent() const { return ads_.consent(); }
-  FrameDriver* driver() { return driver_.get(); }
 
-  // The backend contract.
+  // The backend contract. Attach makes the painter and the worklet sink; the page's main then turns the driver,
+  // one animation frame at a time.
+  void Attach(Host& host) override;
   double Now() override;
   void WaitEvents(double deadline, Host& host) override;
   AudioSink& sound() override { return *sound_; }
@@ -106,7 +108,6 @@ class WebWindow final : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<Draw::Painter> painter_;
   Host* host_ = nullptr;
-  std::unique_ptr<FrameDriver> driver_;
   CallLog calls_{[] { return int64_t{0}; }};
   LocalStorageSettings store_;
   RecordingSettings settings_{calls_};

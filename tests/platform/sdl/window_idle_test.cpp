@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/songs_data.hpp"
+#include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
 #include "platform/sdl/window.hpp"
@@ -184,7 +185,7 @@ class WindowIdleTest : public ::testing::Test {
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
     });
-    window.Run(host);
+    RunToEnd(host, window);
     watch.join();
     EXPECT_TRUE(scripted) << "the app never reached the state";
     EXPECT_TRUE(rested) << "the window kept running frames: " << window.framesRun() << " in all";

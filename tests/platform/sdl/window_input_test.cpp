@@ -24,6 +24,7 @@
 #include "cli/runner.hpp"
 #include "cli/windowed.hpp"
 #include "platform/audio_source.hpp"
+#include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/sdl/window.hpp"
 #include "platform/ui.hpp"
@@ -215,7 +216,7 @@ class WindowInputTest : public ::testing::Test {
     driver.phases = std::move(phases);
     driver.look = std::move(look);
     host_ = &host;
-    window.Run(host);
+    RunToEnd(host, window);
     host_ = nullptr;
     // After the loop, whatever was still held has gone up.
     EXPECT_EQ(PressedKeys(host.scene()), std::set<std::string>{});
