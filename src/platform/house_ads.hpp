@@ -16,6 +16,14 @@ class HouseAdService final : public AdService, public ModalLayer {
  public:
   // How long the pretend network takes to have an interstitial ready, at start and after each one shown.
   static constexpr double kLoadSeconds = 2;
+  // What our ads show, for whatever draws them: the pictures as resource paths, and their words (4.5:1 or better
+  // on the art behind them).
+  static constexpr const char* kBannerPicture = "sprites/spHouseBanner";
+  static constexpr const char* kInterstitialPicture = "sprites/spHouseInterstitial";
+  static constexpr const char* kClosePicture = "sprites/spCloseButton";
+  static constexpr const char* kBannerText = "Tunelet - tap a key and make music!";
+  static constexpr const char* kInterstitialTitle = "Tunelet";
+  static constexpr const char* kInterstitialTagline = "Music for little hands";
 
   // `enabled` false: every request goes unanswered (no banner, never ready). `now` reads a clock in seconds.
   HouseAdService(bool enabled, std::function<double()> now);

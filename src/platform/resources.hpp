@@ -18,6 +18,13 @@
 
 namespace Quillmark::Platform {
 
+// What drawing needs to know of some pictures, which only the scene that uses them can say.
+struct PictureRoles {
+  std::string backdrop;        // drawn behind everything, over the whole target; empty: none
+  std::set<std::string> soft;  // opaque, only gradients and soft shapes: may be rasterised below full size
+  bool operator==(const PictureRoles&) const = default;
+};
+
 class ResourceStore {
  public:
   explicit ResourceStore(std::filesystem::path root = {}) : root_(std::move(root)) {}
@@ -43,6 +50,10 @@ class ResourceStore {
   void RegisterTemplate(const std::string& path, TemplateRef t) { templates_[path] = std::move(t); }
   TemplateRef LoadTemplate(const std::string& path) const;
 
+  // Set by the scene as it builds, read by whatever draws it (resource paths, as LoadSprite takes).
+  PictureRoles& pictureRoles() { return pictureRoles_; }
+  const PictureRoles& pictureRoles() const { return pictureRoles_; }
+
   // Sounds under `folder` (a resource path prefix such as "Audio/Instruments/") are still on their way, as on a
   // page that fetches them after its first frame: until ArrivedAll, a sound there with no file is no trouble,
   // gets no line and is not remembered, so the next load finds it once it has come. A file that is there and
@@ -63,6 +74,7 @@ class ResourceStore {
   std::map<std::string, TemplateRef> templates_;
   std::set<std::string> reported_;
   std::set<std::string> awaited_;
+  PictureRoles pictureRoles_;
 };
 
 }  // namespace Quillmark::Platform

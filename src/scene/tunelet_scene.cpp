@@ -267,6 +267,11 @@ SceneRefs BuildScene(Host& host) {
   });
   store.RegisterTemplate(kVoiceTemplatePath, voiceTemplate);
   Kit::Noticard::RegisterTemplates(store);
+  // The backdrop and the cards are opaque and nothing but gradients and soft shapes: drawing may rasterise them
+  // below full size on a dense screen. The keys' bodies have see-through edges and stay whole, as does all crisp
+  // art (symbols, letters, faces, instruments, tunes, ads).
+  store.pictureRoles() = {"sprites/spBackdrop",
+                          {"sprites/spTopPanel", "sprites/spInfoPanel", "sprites/spPrivacyPanel"}};
 
   host.scene().Load([&](Scene& scene) {
     // Services and singletons first: their creation steps run before anything that may call them.

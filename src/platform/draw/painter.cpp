@@ -26,20 +26,15 @@ namespace Quillmark::Platform::Draw {
 
 namespace {
 
-constexpr const char* kBackdrop = "sprites/spBackdrop";
 // A picture's file is read whole and parsed whole: far beyond the largest art (a few KiB), far below what would
 // tie up the memory of a small machine.
 constexpr size_t kMaxSvgBytes = size_t{4} * 1024 * 1024;
 
-// Opaque pictures of nothing but gradients and soft shapes (no letters, no drawn detail, no see-through edges).
-// Where the screen has two window pixels or more to a layout pixel, they are rasterised at half size and
-// stretched smoothly: the half raster still has as many pixels to a layout pixel as the full one at 1280 x 800,
-// and no eye tells them apart at that density. A picture with see-through edges (the keys' bodies) is not: its
-// edge pixels are stretched without regard to how covered they are, which darkens a faint outline. Crisp art
-// (symbols, letters, faces, instruments, tunes, ads) is always rasterised whole.
-bool Soft(const std::string& path) {
-  return path == "sprites/spTopPanel" || path == "sprites/spInfoPanel" || path == "sprites/spPrivacyPanel";
-}
+// The soft pictures the scene names (PictureRoles): where the screen has two window pixels or more to a layout
+// pixel, they are rasterised at half size and stretched smoothly. The half raster still has as many pixels to a
+// layout pixel as the full one at 1280 x 800, and no eye tells them apart at that density. A picture with
+// see-through edges must not be soft: its edge pixels are stretched without regard to how covered they are, which
+// darkens a faint outline. Every other picture is rasterised whole.
 constexpr float kDenseScale = 2;   // window pixels to a layout pixel from which soft pictures are halved
 constexpr size_t kMaxTexts = 512;  // texts change with the status line; older ones go when there are many
 // Worker threads for a frame's missing pictures: enough to take a 4K start-up's rasterising from ~100 ms to a
@@ -371,7 +366,7 @@ SDL_Surface* Painter::Finished(SDL_Surface* raster, const std::string& svg) cons
 }
 
 void Painter::RasterSize(const std::string& resourcePath, int& w, int& h) const {
-  if (density_ < kDenseScale || !Soft(resourcePath)) return;
+  if (density_ < kDenseScale || !roles_.soft.count(resourcePath)) return;
   w = std::max(1, (w + 1) / 2);
   h = std::max(1, (h + 1) / 2);
 }
@@ -423,7 +418,8 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
     }
     jobs.push_back({std::move(key), svg});
   };
-  want(kBackdrop, std::max(1, outputW / BackdropShrink()), std::max(1, outputH / BackdropShrink()), false);
+  if (!roles_.backdrop.empty())
+    want(roles_.backdrop, std::max(1, outputW / BackdropShrink()), std::max(1, outputH / BackdropShrink()), false);
   const double time = scene.host().clock().time;
   for (const Graphic* g : DrawList(scene)) {
     const auto* image = dynamic_cast<const Image*>(g);
@@ -643,11 +639,14 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout,
   // so it is rasterised at half size (a quarter on a dense screen) and smoothly stretched: a fraction of the
   // memory, no visible difference. It is opaque, so it is copied in without blending.
   density_ = layout.scale;
+  // Compared first: a copy only when the scene named other pictures, so a steady frame allocates nothing.
+  if (const PictureRoles& roles = scene.host().resources().pictureRoles(); roles != roles_) roles_ = roles;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   Prepare(scene, layout, w, h);
-  if (SDL_Texture* backdrop =
-          Picture(kBackdrop, std::max(1, w / BackdropShrink()), std::max(1, h / BackdropShrink()))) {
+  if (SDL_Texture* backdrop = roles_.backdrop.empty() ? nullptr
+                                                      : Picture(roles_.backdrop, std::max(1, w / BackdropShrink()),
+                                                                std::max(1, h / BackdropShrink()))) {
     SDL_SetTextureScaleMode(backdrop, SDL_ScaleModeLinear);
     SetBlend(backdrop, 255);
     const SDL_Rect all{0, 0, w, h};

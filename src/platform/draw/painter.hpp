@@ -17,6 +17,7 @@
 
 #include "platform/draw/picture_cache.hpp"
 #include "platform/layout.hpp"
+#include "platform/resources.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 
@@ -106,6 +107,7 @@ class Painter {
   bool software_ = false;                         // SDL's software renderer: textures are plain memory
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;  // what opaque pictures are kept in
   float density_ = 1;                             // window pixels to a layout pixel, of the last scene drawn
+  PictureRoles roles_;                            // the last scene drawn's backdrop and soft pictures
   PictureCache cache_{{}};
   uint64_t draws_ = 0;  // scenes drawn so far
   unsigned rasterWorkers_ = 0;

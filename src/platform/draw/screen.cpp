@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "platform/house_ads.hpp"
+
 namespace Quillmark::Platform::Draw {
 
 namespace {
+
+using HouseAds = HouseAdService;
 
 // The banner's slot before a banner comes: a quiet band, so the strip reads as part of the screen, not a gap.
 constexpr Color kBannerSlot{0.86f, 0.93f, 0.98f, 1};
@@ -36,8 +40,9 @@ void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, 
     if (frame.bannerStrip.w <= 0) return;
     const SDL_Rect strip = PixelRect(frame.bannerStrip);
     if (ads.banner) {
-      painter.DrawPicture("sprites/spHouseBanner", strip);
-      painter.DrawText(kBannerText, frame.bannerStrip.h * 0.42f, kBannerInk, PixelRect(BannerTextRect(frame)));
+      painter.DrawPicture(HouseAds::kBannerPicture, strip);
+      painter.DrawText(HouseAds::kBannerText, frame.bannerStrip.h * 0.42f, kBannerInk,
+                       PixelRect(BannerTextRect(frame)));
     } else {
       painter.FillRect(strip, kBannerSlot);
     }
@@ -47,12 +52,12 @@ void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, 
     // The picture at its own shape, the backdrop around it; the texts sit on the picture.
     painter.FillRect(PixelRect({0, 0, frame.window.x, frame.window.y}),
                      {kBackgroundColor.r / 255.0f, kBackgroundColor.g / 255.0f, kBackgroundColor.b / 255.0f, 1});
-    painter.DrawPicture("sprites/spHouseInterstitial", PixelRect(frame.interstitial));
-    painter.DrawText(kInterstitialTitle, frame.interstitial.h * 0.16f, kTitleInk,
+    painter.DrawPicture(HouseAds::kInterstitialPicture, PixelRect(frame.interstitial));
+    painter.DrawText(HouseAds::kInterstitialTitle, frame.interstitial.h * 0.16f, kTitleInk,
                      PixelRect(InterstitialTitleRect(frame)));
-    painter.DrawText(kInterstitialTagline, frame.interstitial.h * 0.07f, kTaglineInk,
+    painter.DrawText(HouseAds::kInterstitialTagline, frame.interstitial.h * 0.07f, kTaglineInk,
                      PixelRect(InterstitialTaglineRect(frame)));
-    painter.DrawPicture("sprites/spCloseButton", PixelRect(frame.closeButton));
+    painter.DrawPicture(HouseAds::kClosePicture, PixelRect(frame.closeButton));
   }
 }
 

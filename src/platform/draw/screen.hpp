@@ -1,6 +1,7 @@
 // The whole window as a viewer sees it: the scene on its surface, the banner's strip (the banner, or an empty slot
 // while none has come) under the dialogs' layer, and the full-screen ad over everything. The window and the
-// headless screenshots both draw through here, so what the automation shows is what the window shows.
+// headless screenshots both draw through here, so what the automation shows is what the window shows. What the
+// ads show is the ad service's to say (HouseAdService).
 #pragma once
 
 #include "platform/draw/painter.hpp"
@@ -8,11 +9,6 @@
 #include "platform/scene.hpp"
 
 namespace Quillmark::Platform::Draw {
-
-// The texts of our own ads, and their inks (4.5:1 or better on the art behind them).
-inline constexpr const char* kBannerText = "Tunelet - tap a key and make music!";
-inline constexpr const char* kInterstitialTitle = "Tunelet";
-inline constexpr const char* kInterstitialTagline = "Music for little hands";
 
 void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, const AdsView& ads);
 
