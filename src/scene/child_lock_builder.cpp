@@ -7,11 +7,13 @@
 #include "app/app_controller.hpp"
 #include "platform/host.hpp"
 #include "platform/ui.hpp"
+#include "scene/look.hpp"
 #include "ui/child_lock_switch.hpp"
 
 namespace Quillmark::Tunelet {
 
 using namespace Platform;
+using namespace Look;
 
 namespace {
 
@@ -23,20 +25,6 @@ constexpr int kLockSortOrder = 20;
 // dots, a small margin from the corner.
 constexpr float kBadgeSide = 100, kBadgeMargin = 6, kIconSide = 64, kDotSide = 14;
 constexpr float kRingRadius = (kBadgeSide - kDotSide) / 2;
-
-constexpr Color kInk{0.15f, 0.18f, 0.32f, 1};
-constexpr Color kSoftInk{0.3f, 0.33f, 0.45f, 1};
-
-// The picture under sprites/ when the assets have one, else a named swatch of `tint`, as the rest of the screen.
-SpriteRef Sprite(ResourceStore& store, const std::string& name, Color tint) {
-  if (SpriteRef s = store.LoadSprite("sprites/" + name)) {
-    auto named = std::make_shared<Platform::Sprite>(*s);
-    named->name = name;
-    named->tint = tint;
-    return named;
-  }
-  return std::make_shared<Platform::Sprite>(Platform::Sprite{name, "", tint});
-}
 
 // What the lock draws never takes a pointer: the badge sits on the mode bar and must not swallow a tap.
 Image& Picture(Object& o, SpriteRef sprite) {
@@ -59,7 +47,7 @@ Text& Words(Scene& scene, const std::string& name, Object* parent, const std::st
 
 }  // namespace
 
-void BuildChildLockSwitch(Scene& scene, Object* parent, Placement place, float height) {
+ChildLockSwitch& BuildChildLockSwitch(Scene& scene, Object* parent, Placement place, float height) {
   const Rect box{0, 0, 0, height};
   Object& row = scene.CreateObject("childLockRow", parent);
   row.rect = place;
@@ -75,10 +63,11 @@ void BuildChildLockSwitch(Scene& scene, Object* parent, Placement place, float h
   Words(scene, "childLockHeading", &row, "Child lock", 40, {{0, 0}, {1, 0}, {textX, 0}, {0, box.h * 0.55f}}, kInk);
   Words(scene, "childLockExplanation", &row, "On: leave by holding Esc (or Back) for 2 seconds.", 26,
         {{0, 0}, {1, 0}, {textX, box.h * 0.55f}, {0, box.h}}, kSoftInk);
+  return flip;
 }
 
-Ref<ChildLock> BuildChildLock(Scene& scene, AppController& app) {
-  ResourceStore& store = scene.host().resources();
+Ref<ChildLock> BuildChildLock(Scene& scene, AppController& app, ChildLockSwitch& lockSwitch) {
+  const SpriteMaker sprite(scene.host().resources());
   Object& root = scene.CreateObject("childLock");
   root.AddComponent<Canvas>().SetSortOrder(kLockSortOrder);
   auto& lock = root.AddComponent<ChildLock>();
@@ -100,10 +89,10 @@ Ref<ChildLock> BuildChildLock(Scene& scene, AppController& app) {
       {1, 0}, {1, 0}, {-kBadgeMargin - kBadgeSide, kBadgeMargin}, {-kBadgeMargin, kBadgeMargin + kBadgeSide}};
   Object& icon = scene.CreateObject("childLockIcon", &badge);
   icon.rect = {{0.5f, 0.5f}, {0.5f, 0.5f}, {-kIconSide / 2, -kIconSide / 2}, {kIconSide / 2, kIconSide / 2}};
-  Picture(icon, Sprite(store, "spChildLock", {0.98f, 0.8f, 0.3f, 1}));
+  Picture(icon, sprite("spChildLock", {0.98f, 0.8f, 0.3f, 1}));
   Object& ring = scene.CreateObject("childLockRing", &badge);
-  lock.spDot = Sprite(store, "spChildLockDot", {1.0f, 0.55f, 0.2f, 1});
-  lock.spDotEmpty = Sprite(store, "spChildLockDotEmpty", {1, 1, 1, 0.5f});
+  lock.spDot = sprite("spChildLockDot", {1.0f, 0.55f, 0.2f, 1});
+  lock.spDotEmpty = sprite("spChildLockDotEmpty", {1, 1, 1, 0.5f});
   for (int i = 0; i < ChildLock::kRingDots; ++i) {
     // Clockwise from the top, like a clock's hand.
     const double angle = 2 * std::numbers::pi * i / ChildLock::kRingDots;
@@ -117,22 +106,18 @@ Ref<ChildLock> BuildChildLock(Scene& scene, AppController& app) {
   // The way out in words, left of the badge, over the status line for as long as it shows.
   Object& hint = scene.CreateObject("childLockHint", &badge);
   hint.rect = {{0, 0}, {0, 0}, {-350, 24}, {-8, 76}};
-  Picture(hint, Sprite(store, "spChildLockHint", {1, 1, 1, 0.95f}));
+  Picture(hint, sprite("spChildLockHint", {1, 1, 1, 0.95f}));
   Words(scene, "hintText", &hint, ChildLock::kHint, 30, {}, kInk);
   hint.SetShown(false);
 
   lock.badge = badge;
   lock.ring = ring;
   lock.hint = hint;
-  lock.spSwitchOn = Sprite(store, "spChildLockOn", {0.45f, 0.75f, 0.35f, 1});
-  lock.spSwitchOff = Sprite(store, "spChildLockOff", {0.7f, 0.7f, 0.72f, 1});
-  // The switches the grown-ups' corner has built: each flips this lock and shows it.
-  scene.ForEachObject([&](Object& o, int) {
-    if (auto* s = o.GetComponent<ChildLockSwitch>()) {
-      s->lock = lock;
-      lock.switchImage = o.GetComponent<Image>();
-    }
-  });
+  lock.spSwitchOn = sprite("spChildLockOn", kButtonSel);
+  lock.spSwitchOff = sprite("spChildLockOff", kSwitchOff);
+  // The grown-ups' switch flips this lock, and the lock shows itself on the switch.
+  lockSwitch.lock = lock;
+  lock.switchImage = lockSwitch.GetObject().GetComponent<Image>();
   app.childLock = lock;
   return lock;
 }

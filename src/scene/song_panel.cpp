@@ -21,6 +21,7 @@ void BuildSongPanel(Object& panel, SpriteRef backdrop, SpriteRef button,
   const Ref<UI::PanelSongs> target = songs;
   for (size_t i = 0; i < std::size(book); ++i) {
     Object& b = scene.CreateObject(book[i].control, &panel);
+    if (songs) songs->tuneButtons[i] = b;
     b.rect = Placement::Box(0, 0, 100, 100);  // until the screen layout places it
     b.AddComponent<Image>().sprite = button;
     b.AddComponent<Flourish>();  // the invitation to choose the next tune

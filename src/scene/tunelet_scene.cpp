@@ -22,8 +22,10 @@
 #include "platform/ui.hpp"
 #include "scene/celebration.hpp"
 #include "scene/child_lock_builder.hpp"
+#include "scene/look.hpp"
 #include "scene/screen_layout.hpp"
 #include "scene/song_panel.hpp"
+#include "ui/child_lock_switch.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_info.hpp"
 #include "ui/panel_notes.hpp"
@@ -39,33 +41,9 @@
 namespace Quillmark::Tunelet {
 
 using namespace Platform;
+using namespace Look;
 
 namespace {
-
-// A sprite by its field name: the picture under sprites/ when the assets have one, else a named colour swatch.
-class SpriteMaker {
- public:
-  explicit SpriteMaker(ResourceStore& store) : store_(store) {}
-  SpriteRef operator()(const std::string& name, Color tint) const {
-    if (SpriteRef s = store_.LoadSprite("sprites/" + name)) {
-      auto named = std::make_shared<Sprite>(*s);
-      named->name = name;
-      named->tint = tint;
-      return named;
-    }
-    return std::make_shared<Sprite>(Sprite{name, "", tint});
-  }
-
- private:
-  ResourceStore& store_;
-};
-
-// A picture the assets may have; none: an invisible one, so a build without it just shows nothing there.
-SpriteRef OptionalSprite(ResourceStore& store, const std::string& path) {
-  if (SpriteRef s = store.LoadSprite(path)) return s;
-  const auto slash = path.rfind('/');
-  return std::make_shared<Sprite>(Sprite{path.substr(slash + 1), "", {1, 1, 1, 0}});
-}
 
 Object& Box(Scene& scene, const std::string& name, Object* parent, float x, float y, float w, float h) {
   Object& o = scene.CreateObject(name, parent);
@@ -81,16 +59,6 @@ Text& Label(Scene& scene, const std::string& name, Object* parent, const std::st
   t.color = {0.2f, 0.2f, 0.3f, 1};
   return t;
 }
-
-constexpr Color kKeyWhite{0.98f, 0.98f, 0.96f, 1};
-constexpr Color kKeyDown{0.75f, 0.85f, 1.0f, 1};
-constexpr Color kKeyHilite{1.0f, 0.85f, 0.3f, 1};
-constexpr Color kButton{0.85f, 0.9f, 0.95f, 1};
-constexpr Color kButtonSel{0.45f, 0.75f, 0.35f, 1};
-constexpr Color kPanelCard{0.97f, 0.95f, 1.0f, 1};
-constexpr Color kInk{0.15f, 0.18f, 0.32f, 1};
-constexpr Color kSoftInk{0.3f, 0.33f, 0.45f, 1};
-constexpr Color kLabelInk{0.149f, 0.165f, 0.251f, 1};  // #262a40, on the cards' light strips
 
 // The panels over the play surface cover everything below the mode bar, which stays in reach, on a surface of any
 // shape: they are anchored to its sides, their contents to its middle.
@@ -128,7 +96,8 @@ Text& Line(Scene& scene, const std::string& name, Object* parent, const std::str
 
 // The information panel: in, it fills the play surface; out, it waits just below it, transparent, so nothing of
 // it shows in the margins a wide or tall window leaves.
-UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite) {
+UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite,
+                              ChildLockSwitch*& lockSwitch) {
   Object& panel = scene.CreateObject("panelInfo", canvas);
   panel.rect = kPanelIn;
   panel.AddComponent<Image>().sprite = sprite("spInfoPanel", kPanelCard);
@@ -157,7 +126,7 @@ UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& s
   exit.onClick.push_back([target] {
     if (auto* p = target.get()) p->Exit();
   });
-  BuildChildLockSwitch(scene, &panel, Middle(-380, 540, 760, 90), 90);
+  lockSwitch = &BuildChildLockSwitch(scene, &panel, Middle(-380, 540, 760, 90), 90);
   return info;
 }
 
@@ -175,7 +144,7 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
   privacy.panelPrivacy = panel;
   privacy.panelPrivacySettings = settings;
   privacy.spPersonalAdsOn = sprite("spPersonalAdsOn", kButtonSel);
-  privacy.spPersonalADSOff = sprite("spPersonalADSOff", {0.7f, 0.7f, 0.72f, 1});
+  privacy.spPersonalADSOff = sprite("spPersonalADSOff", kSwitchOff);
 
   Line(scene, "privacyTitle", &panel, "Privacy", 54, Across(24, 72, 160), kInk);
   const Ref<PanelPrivacy> target = privacy;
@@ -255,8 +224,283 @@ class KitSettings : public Component {
   }
 };
 
-SceneRefs BuildScene(Host& host) {
+namespace {
+
+// What the builders below make, for the wiring step and the caller: every part the others refer to.
+struct Parts {
+  PlatformHelper* platformHelper = nullptr;
+  Object* fxObject = nullptr;
+  Audio::AudioEffects* fx = nullptr;
+  AppController* app = nullptr;
+  Audio::InstrumentNotes* bank = nullptr;
+  Audio::PlayNotes* playNotes = nullptr;
+  Object* notesContainer = nullptr;
+  UI::TopPanel* topPanel = nullptr;
+  UI::InstrumentsPanel* instrumentsPanel = nullptr;
+  Object* songs = nullptr;
+  UI::PanelSongs* panelSongs = nullptr;
+  UI::PanelNotes* panelNotes = nullptr;
+  UI::Celebration* celebration = nullptr;
+  UI::PanelInfo* panelInfo = nullptr;
+  PanelPrivacy* panelPrivacy = nullptr;
+  Ref<ChildLock> childLock;
+};
+
+// Services and singletons first: their creation steps run before anything that may call them.
+void BuildServices(Scene& scene, Parts& parts) {
+  Object& adManager = scene.CreateObject("adManager");
+  adManager.AddComponent<AdManager>();
+  auto& platformHelper = scene.CreateObject("platformHelper").AddComponent<PlatformHelper>();
+  platformHelper.platform = PlatformHelper::Platform::DESKTOP;
+  platformHelper.desktopVersion = BuildVersion();
+  parts.platformHelper = &platformHelper;
+  Object& noticard = scene.CreateObject("noticard");
+  noticard.AddComponent<Kit::Noticard::Noticard>().platformStyle = Kit::Noticard::Noticard::PlatformStyle::Android;
+  noticard.AddComponent<KitSettings>();
+  scene.CreateObject("songsData").AddComponent<Data::SongsData>();
+}
+
+// Sound effects and the shell.
+void BuildEffectsAndShell(Scene& scene, ResourceStore& store, Parts& parts) {
+  Object& fxObject = scene.CreateObject("audioEffects");
+  fxObject.AddComponent<AudioSource>();
+  auto& fx = fxObject.AddComponent<Audio::AudioEffects>();
+  fx.ac_click = store.LoadAudioClip("Audio/Effects/click");
+  fx.ac_switchmode = store.LoadAudioClip("Audio/Effects/switchmode");
+  fx.ac_jingle = store.LoadOptionalAudioClip("Audio/Effects/jingle");
+  parts.fxObject = &fxObject;
+  parts.fx = &fx;
+  parts.app = &scene.CreateObject("appController").AddComponent<AppController>();
+}
+
+// The voice spawner and the sample bank share one object; voices go under their own container.
+void BuildVoices(Scene& scene, ResourceStore& store, Parts& parts) {
+  Object& playNotesObject = scene.CreateObject("playNotes");
+  parts.bank = &playNotesObject.AddComponent<Audio::InstrumentNotes>();
+  auto& playNotes = playNotesObject.AddComponent<Audio::PlayNotes>();
+  Object& notesContainer = scene.CreateObject("notesContainer");
+  playNotes.notesContainer = notesContainer;
+  playNotes.musicNotePrefab = store.LoadTemplate(kVoiceTemplatePath);
+  parts.playNotes = &playNotes;
+  parts.notesContainer = &notesContainer;
+}
+
+// Mode bar across the top: the three modes, the grown-ups' button and the status line.
+void BuildModeBar(Scene& scene, Object* canvas, const SpriteMaker& sprite, ScreenLayout& screen, Parts& parts) {
+  Object& top = Box(scene, "topPanel", canvas, 0, 0, kReferenceWidth, 110);
+  screen.topBar = top;
+  top.AddComponent<Image>().sprite = sprite("spTopPanel", {0.55f, 0.8f, 0.95f, 1});
+  auto& topPanel = top.AddComponent<UI::TopPanel>();
+  struct ModeLook {
+    const char* button;
+    const char* sprite;
+  };
+  const ModeLook modes[3] = {
+      {"freestyleBtn", "spFreestyle"}, {"songplayBtn", "spSongplay"}, {"randomplayBtn", "spRandom"}};
+  Object* modeButtons[3];
+  for (int i = 0; i < 3; ++i) {
+    Object& b = Box(scene, modes[i].button, &top, 20.0f + static_cast<float>(i) * 110.0f, 10, 96, 90);
+    b.AddComponent<Image>().sprite = sprite(modes[i].sprite, kButton);
+    b.AddComponent<Button>();
+    modeButtons[i] = &b;
+    screen.modeButtons[static_cast<size_t>(i)] = b;
+  }
+  using ModeTap = void (UI::TopPanel::*)();
+  const ModeTap taps[3] = {&UI::TopPanel::TapButtonFreestyle, &UI::TopPanel::TapButtonSongPlay,
+                           &UI::TopPanel::TapButtonRandom};
+  for (int i = 0; i < 3; ++i)
+    modeButtons[i]->GetComponent<Button>()->onClick.push_back([top = Ref<UI::TopPanel>(topPanel), tap = taps[i]] {
+      if (auto* t = top.get()) (t->*tap)();
+    });
+  topPanel.freestyleBtn = modeButtons[0];
+  topPanel.songplayBtn = modeButtons[1];
+  topPanel.randomplayBtn = modeButtons[2];
+  topPanel.spFreestyle = sprite("spFreestyle", kButton);
+  topPanel.spSongplay = sprite("spSongplay", kButton);
+  topPanel.spRandom = sprite("spRandom", kButton);
+  topPanel.spFreestyleSel = sprite("spFreestyleSel", kButtonSel);
+  topPanel.spSongplaySel = sprite("spSongplaySel", kButtonSel);
+  topPanel.spRandomSel = sprite("spRandomSel", kButtonSel);
+  // The grown-ups' button comes after the modes, in their size and look.
+  Object& infoButton = Box(scene, "infoBtn", &top, 350, 10, 96, 90);
+  infoButton.AddComponent<Image>().sprite = sprite("spInfoBtn", kButton);
+  screen.modeButtons[3] = infoButton;
+  infoButton.AddComponent<Button>().onClick.push_back([top = Ref<UI::TopPanel>(topPanel)] {
+    if (auto* t = top.get()) t->TapInfoPanel();
+  });
+  Object& status = Box(scene, "statusText", &top, 470, 20, 780, 70);
+  Text& statusLabel = status.AddComponent<Text>();
+  statusLabel.fontSize = 44;
+  statusLabel.color = {0.1f, 0.15f, 0.3f, 1};
+  topPanel.statusText = statusLabel;
+  screen.status = status;
+  parts.topPanel = &topPanel;
+}
+
+// Instrument panel: two rows of eight.
+void BuildInstruments(Scene& scene, Object* canvas, const SpriteMaker& sprite, ScreenLayout& screen, Parts& parts) {
+  Object& instruments = Box(scene, "instrumentsPanel", canvas, 0, 120, kReferenceWidth, 220);
+  screen.instruments = instruments;
+  // A tray under the buttons: the room around them reads as part of the panel, and a tap there reaches nothing.
+  instruments.AddComponent<Image>().sprite = sprite("spInstrumentsPanel", {0.9f, 0.94f, 0.99f, 1});
+  auto& instrumentsPanel = instruments.AddComponent<UI::InstrumentsPanel>();
+  for (size_t i = 0; i < std::size(UI::InstrumentsPanel::kRows); ++i) {
+    const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
+    const std::string stem = row.stem;
+    const float x = 20.0f + static_cast<float>(i % 8) * 155.0f;
+    const float y = 10.0f + static_cast<float>(i / 8) * 105.0f;
+    Object& b = Box(scene, stem + "Btn", &instruments, x, y, 145, 95);
+    screen.instrumentButtons[i] = b;
+    SpriteRef normal = sprite("sp_" + stem, kButton);
+    SpriteRef selected = sprite("sp_" + stem + "Sel", kButtonSel);
+    Image& card = b.AddComponent<Image>();
+    card.sprite = normal;
+    card.preserveAspect = true;  // in the compact strip the button is a little taller than its card
+    Button& button = b.AddComponent<Button>();
+    ColorSet colors = button.colorSet();
+    colors.normal.a = 0.9f;  // the panel makes them opaque when it draws the selection
+    button.SetColorSet(colors);
+    // The name sits in the card's plain strip along the bottom, under the picture.
+    Text& name = Label(scene, "label", &b, row.label, 22);
+    name.color = kLabelInk;
+    name.GetObject().rect = {{0, 0.72f}, {1, 1}, {6, 0}, {-6, -3}};
+    instrumentsPanel.*row.button = b;
+    instrumentsPanel.*row.normal = normal;
+    instrumentsPanel.*row.selected = selected;
+    const ObjectRef self = b;
+    button.onClick.push_back([panel = Ref<UI::InstrumentsPanel>(instrumentsPanel), self] {
+      if (auto* p = panel.get()) p->InstrumentClick(self);
+    });
+  }
+  parts.instrumentsPanel = &instrumentsPanel;
+}
+
+// Song panel: hidden until Learn A Tune.
+void BuildSongs(Scene& scene, Object* canvas, const SpriteMaker& sprite, ScreenLayout& screen, Parts& parts) {
+  Object& songs = Box(scene, "panelSongs", canvas, 0, 120, kReferenceWidth, 220);
+  auto& panelSongs = songs.AddComponent<UI::PanelSongs>();
+  panelSongs.spSongButton = sprite("spSongButton", kButton);
+  panelSongs.spSongButtonSel = sprite("spSongButtonSel", kButtonSel);
+  ResourceStore& store = sprite.store();
+  BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), panelSongs.spSongButton,
+                 [&](const std::string& tune) { return OptionalSprite(store, "sprites/tunes/" + tune); });
+  songs.SetShown(false);
+  screen.songs = songs;
+  for (size_t i = 0; i < screen.tuneButtons.size() && i < songs.ChildCount(); ++i)
+    screen.tuneButtons[i] = songs.Child(i);
+  parts.songs = &songs;
+  parts.panelSongs = &panelSongs;
+}
+
+// Keyboard: eight keys with gaps between them, and the confetti that flies over them.
+void BuildKeyboard(Scene& scene, Object* canvas, const SpriteMaker& sprite, ScreenLayout& screen, Parts& parts) {
+  Object& keyboard = Box(scene, "panelNotes", canvas, 0, 350, kReferenceWidth, 450);
+  screen.keyboard = keyboard;
+  auto& panelNotes = keyboard.AddComponent<UI::PanelNotes>();
+  const Ref<UI::PanelNotes> keysRef = panelNotes;
+  auto bind = [keysRef](UI::PanelNotes::KeyOp op) {
+    return [keysRef, op] {
+      if (auto* p = keysRef.get()) (p->*op)();
+    };
+  };
+  // The computer's home row plays the keys as a pointer's press and release would (through Down and Up).
+  auto& computerKeys = keyboard.AddComponent<KeyBindings>();
+  for (size_t i = 0; i < std::size(UI::PanelNotes::kKeys); ++i) {
+    const UI::PanelNotes::Key& fields = UI::PanelNotes::kKeys[i];
+    const std::string stem(fields.stem);
+    Object& key = Box(scene, "note" + stem, &keyboard, 20.0f + static_cast<float>(i) * 155.0f, 20, 145, 410);
+    panelNotes.*fields.normal = sprite("spNote" + stem, kKeyWhite);
+    panelNotes.*fields.down = sprite("spNote" + stem + "down", kKeyDown);
+    panelNotes.*fields.hilite = sprite("spNoteHilite" + stem, kKeyHilite);
+    key.AddComponent<Image>().sprite = panelNotes.*fields.normal;
+    key.AddComponent<Flourish>();
+    screen.keys[i] = key;
+    // The key's letter and note, at their own shape over the stretched key; the key takes the pointer.
+    Object& face = scene.CreateObject("face", &key);
+    face.rect = {{0.06f, 0.58f}, {0.94f, 0.97f}, {0, 0}, {0, 0}};
+    Image& faceImage = face.AddComponent<Image>();
+    faceImage.sprite = OptionalSprite(sprite.store(), "sprites/spNoteFace" + stem);
+    faceImage.preserveAspect = true;
+    faceImage.takesPointer = false;
+    auto& events = key.AddComponent<PointerEvents>();
+    events.onEnter.push_back(bind(fields.onEnter));
+    events.onExit.push_back(bind(fields.onExit));
+    events.onDown.push_back(bind(fields.onDown));
+    events.onUp.push_back(bind(fields.onUp));
+    // A computer key is let go through the release itself: a pointer's up is ignored while a finger is on the
+    // screen, and a key pressed before the finger came would then stay down.
+    computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.onDown), bind(fields.release));
+    panelNotes.*fields.object = key;
+  }
+  parts.panelNotes = &panelNotes;
+  parts.celebration = &BuildCelebration(keyboard);
+}
+
+// The grown-ups' panels, over the play surface and below any dialog, and the child lock over them.
+void BuildGrownUpsCorner(Scene& scene, const SpriteMaker& sprite, ScreenLayout& screen, Parts& parts) {
+  Object& panelsCanvas = scene.CreateObject("panelsCanvas");
+  panelsCanvas.AddComponent<Canvas>().SetSortOrder(kPanelsSortOrder);
+  ChildLockSwitch* lockSwitch = nullptr;
+  parts.panelInfo = &BuildInfoPanel(scene, &panelsCanvas, sprite, lockSwitch);
+  parts.panelPrivacy = &BuildPrivacyPanel(scene, &panelsCanvas, sprite, PrivacyPageUrl(sprite.store().root()));
+  parts.childLock = BuildChildLock(scene, *parts.app, *lockSwitch);
+  if (ChildLock* lock = parts.childLock.get()) screen.cornerBadge = lock->badge;
+}
+
+// The references between the parts, each set here once the parts it joins are built.
+void Wire(const Parts& p) {
+  UI::TopPanel& topPanel = *p.topPanel;
+  UI::PanelNotes& panelNotes = *p.panelNotes;
+  UI::PanelSongs& panelSongs = *p.panelSongs;
+  UI::InstrumentsPanel& instrumentsPanel = *p.instrumentsPanel;
+  topPanel.panelInfo = p.panelInfo->GetObject();
+  p.panelInfo->panelPrivacy = *p.panelPrivacy;
+  p.panelInfo->audioEffects = *p.fx;
+  p.app->audioEffects = *p.fx;
+  p.app->panelSongs = *p.songs;
+  p.app->instrumentPanel = instrumentsPanel;
+  panelNotes.instrumentNotes = *p.bank;
+  panelNotes.instrumentsPanel = instrumentsPanel;
+  panelNotes.panelSongs = panelSongs;
+  panelNotes.audioEffects = *p.fxObject;
+  panelNotes.playNotes = *p.playNotes;
+  p.playNotes->pnaelSongs = *p.songs;
+  panelSongs.topPanel = topPanel;
+  panelSongs.panelNotes = panelNotes;
+  panelSongs.audioEffects = *p.fx;
+  panelSongs.celebration = *p.celebration;
+  topPanel.panelSongs = *p.songs;
+  topPanel.instrumentsPanel = instrumentsPanel;
+  topPanel.playNotes = *p.playNotes;
+  topPanel.panelNotes = panelNotes;
+  topPanel.audioEffects = *p.fx;
+  instrumentsPanel.instrumentNotes = *p.bank;
+  instrumentsPanel.topPanel = topPanel;
+  instrumentsPanel.audioEffects = *p.fx;
+}
+
+SceneRefs Found(const Parts& p) {
   SceneRefs refs;
+  refs.appController = *p.app;
+  refs.audioEffects = *p.fx;
+  refs.instrumentNotes = *p.bank;
+  refs.playNotes = *p.playNotes;
+  refs.panelNotes = *p.panelNotes;
+  refs.topPanel = *p.topPanel;
+  refs.instrumentsPanel = *p.instrumentsPanel;
+  refs.panelSongs = *p.panelSongs;
+  refs.notesContainer = *p.notesContainer;
+  refs.panelInfo = *p.panelInfo;
+  refs.panelPrivacy = *p.panelPrivacy;
+  refs.panelPrivacySettings = p.panelPrivacy->panelPrivacySettings;
+  refs.platformHelper = *p.platformHelper;
+  refs.childLock = p.childLock;
+  return refs;
+}
+
+}  // namespace
+
+SceneRefs BuildScene(Host& host) {
   ResourceStore& store = host.resources();
   const SpriteMaker sprite(store);
 
@@ -273,233 +517,28 @@ SceneRefs BuildScene(Host& host) {
   store.pictureRoles() = {"sprites/spBackdrop",
                           {"sprites/spTopPanel", "sprites/spInfoPanel", "sprites/spPrivacyPanel"}};
 
+  Parts parts;
   host.scene().Load([&](Scene& scene) {
-    // Services and singletons first: their creation steps run before anything that may call them.
-    Object& adManager = scene.CreateObject("adManager");
-    adManager.AddComponent<AdManager>();
-    auto& platformHelper = scene.CreateObject("platformHelper").AddComponent<PlatformHelper>();
-    platformHelper.platform = PlatformHelper::Platform::DESKTOP;
-    platformHelper.desktopVersion = BuildVersion();
-    Object& noticard = scene.CreateObject("noticard");
-    noticard.AddComponent<Kit::Noticard::Noticard>().platformStyle =
-        Kit::Noticard::Noticard::PlatformStyle::Android;
-    noticard.AddComponent<KitSettings>();
-    scene.CreateObject("songsData").AddComponent<Data::SongsData>();
-
-    Object& canvasObject = scene.CreateObject("Canvas");
-    canvasObject.AddComponent<Canvas>().SetSortOrder(0);
-    Object* canvas = &canvasObject;
-
-    // Sound effects and the shell.
-    Object& fxObject = scene.CreateObject("audioEffects");
-    fxObject.AddComponent<AudioSource>();
-    auto& fx = fxObject.AddComponent<Audio::AudioEffects>();
-    fx.ac_click = store.LoadAudioClip("Audio/Effects/click");
-    fx.ac_switchmode = store.LoadAudioClip("Audio/Effects/switchmode");
-    fx.ac_jingle = store.LoadOptionalAudioClip("Audio/Effects/jingle");
-    auto& app = scene.CreateObject("appController").AddComponent<AppController>();
-
-    // The voice spawner and the sample bank share one object; voices go under their own container.
-    Object& playNotesObject = scene.CreateObject("playNotes");
-    auto& bank = playNotesObject.AddComponent<Audio::InstrumentNotes>();
-    auto& playNotes = playNotesObject.AddComponent<Audio::PlayNotes>();
-    Object& notesContainer = scene.CreateObject("notesContainer");
-    playNotes.notesContainer = notesContainer;
-    playNotes.musicNotePrefab = store.LoadTemplate(kVoiceTemplatePath);
-
+    // In this order: the objects' creation steps, and the drawing within a layer, follow it.
+    BuildServices(scene, parts);
+    Object& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>().SetSortOrder(0);
+    BuildEffectsAndShell(scene, store, parts);
+    BuildVoices(scene, store, parts);
     // Where everything goes is the screen layout's to say (screen_layout.hpp): the boxes here are placeholders.
     auto& screen = scene.CreateObject("screenLayout").AddComponent<ScreenLayout>();
-
-    // Mode bar across the top.
-    Object& top = Box(scene, "topPanel", canvas, 0, 0, kReferenceWidth, 110);
-    screen.topBar = top;
-    top.AddComponent<Image>().sprite = sprite("spTopPanel", {0.55f, 0.8f, 0.95f, 1});
-    auto& topPanel = top.AddComponent<UI::TopPanel>();
-    struct ModeLook {
-      const char* button;
-      const char* sprite;
-    };
-    const ModeLook modes[3] = {
-        {"freestyleBtn", "spFreestyle"}, {"songplayBtn", "spSongplay"}, {"randomplayBtn", "spRandom"}};
-    Object* modeButtons[3];
-    for (int i = 0; i < 3; ++i) {
-      Object& b = Box(scene, modes[i].button, &top, 20.0f + static_cast<float>(i) * 110.0f, 10, 96, 90);
-      b.AddComponent<Image>().sprite = sprite(modes[i].sprite, kButton);
-      b.AddComponent<Button>();
-      modeButtons[i] = &b;
-      screen.modeButtons[static_cast<size_t>(i)] = b;
-    }
-    using ModeTap = void (UI::TopPanel::*)();
-    const ModeTap taps[3] = {&UI::TopPanel::TapButtonFreestyle, &UI::TopPanel::TapButtonSongPlay,
-                             &UI::TopPanel::TapButtonRandom};
-    for (int i = 0; i < 3; ++i)
-      modeButtons[i]->GetComponent<Button>()->onClick.push_back([top = Ref<UI::TopPanel>(topPanel), tap = taps[i]] {
-        if (auto* t = top.get()) (t->*tap)();
-      });
-    topPanel.freestyleBtn = modeButtons[0];
-    topPanel.songplayBtn = modeButtons[1];
-    topPanel.randomplayBtn = modeButtons[2];
-    topPanel.spFreestyle = sprite("spFreestyle", kButton);
-    topPanel.spSongplay = sprite("spSongplay", kButton);
-    topPanel.spRandom = sprite("spRandom", kButton);
-    topPanel.spFreestyleSel = sprite("spFreestyleSel", kButtonSel);
-    topPanel.spSongplaySel = sprite("spSongplaySel", kButtonSel);
-    topPanel.spRandomSel = sprite("spRandomSel", kButtonSel);
-    // The grown-ups' button comes after the modes, in their size and look.
-    Object& infoButton = Box(scene, "infoBtn", &top, 350, 10, 96, 90);
-    infoButton.AddComponent<Image>().sprite = sprite("spInfoBtn", kButton);
-    screen.modeButtons[3] = infoButton;
-    infoButton.AddComponent<Button>().onClick.push_back([top = Ref<UI::TopPanel>(topPanel)] {
-      if (auto* t = top.get()) t->TapInfoPanel();
-    });
-    Object& status = Box(scene, "statusText", &top, 470, 20, 780, 70);
-    Text& statusLabel = status.AddComponent<Text>();
-    statusLabel.fontSize = 44;
-    statusLabel.color = {0.1f, 0.15f, 0.3f, 1};
-    topPanel.statusText = statusLabel;
-    screen.status = status;
-
-    // Instrument panel: two rows of eight.
-    Object& instruments = Box(scene, "instrumentsPanel", canvas, 0, 120, kReferenceWidth, 220);
-    screen.instruments = instruments;
-    // A tray under the buttons: the room around them reads as part of the panel, and a tap there reaches nothing.
-    instruments.AddComponent<Image>().sprite = sprite("spInstrumentsPanel", {0.9f, 0.94f, 0.99f, 1});
-    auto& instrumentsPanel = instruments.AddComponent<UI::InstrumentsPanel>();
-    for (size_t i = 0; i < std::size(UI::InstrumentsPanel::kRows); ++i) {
-      const UI::InstrumentsPanel::Row& row = UI::InstrumentsPanel::kRows[i];
-      const std::string stem = row.stem;
-      const float x = 20.0f + static_cast<float>(i % 8) * 155.0f;
-      const float y = 10.0f + static_cast<float>(i / 8) * 105.0f;
-      Object& b = Box(scene, stem + "Btn", &instruments, x, y, 145, 95);
-      screen.instrumentButtons[i] = b;
-      SpriteRef normal = sprite("sp_" + stem, kButton);
-      SpriteRef selected = sprite("sp_" + stem + "Sel", kButtonSel);
-      Image& card = b.AddComponent<Image>();
-      card.sprite = normal;
-      card.preserveAspect = true;  // in the compact strip the button is a little taller than its card
-      Button& button = b.AddComponent<Button>();
-      ColorSet colors = button.colorSet();
-      colors.normal.a = 0.9f;  // the panel makes them opaque when it draws the selection
-      button.SetColorSet(colors);
-      // The name sits in the card's plain strip along the bottom, under the picture.
-      Text& name = Label(scene, "label", &b, row.label, 22);
-      name.color = kLabelInk;
-      name.GetObject().rect = {{0, 0.72f}, {1, 1}, {6, 0}, {-6, -3}};
-      instrumentsPanel.*row.button = b;
-      instrumentsPanel.*row.normal = normal;
-      instrumentsPanel.*row.selected = selected;
-      const ObjectRef self = b;
-      button.onClick.push_back([panel = Ref<UI::InstrumentsPanel>(instrumentsPanel), self] {
-        if (auto* p = panel.get()) p->InstrumentClick(self);
-      });
-    }
-
-    // Song panel: hidden until Learn A Tune.
-    Object& songs = Box(scene, "panelSongs", canvas, 0, 120, kReferenceWidth, 220);
-    auto& panelSongs = songs.AddComponent<UI::PanelSongs>();
-    panelSongs.spSongButton = sprite("spSongButton", kButton);
-    panelSongs.spSongButtonSel = sprite("spSongButtonSel", kButtonSel);
-    BuildSongPanel(songs, sprite("spSongPanel", {0.93f, 0.9f, 0.8f, 1}), panelSongs.spSongButton,
-                   [&](const std::string& tune) { return OptionalSprite(store, "sprites/tunes/" + tune); });
-    songs.SetShown(false);
-    screen.songs = songs;
-    for (size_t i = 0; i < screen.tuneButtons.size() && i < songs.ChildCount(); ++i)
-      screen.tuneButtons[i] = songs.Child(i);
-
-    // Keyboard: eight keys with gaps between them.
-    Object& keyboard = Box(scene, "panelNotes", canvas, 0, 350, kReferenceWidth, 450);
-    screen.keyboard = keyboard;
-    auto& panelNotes = keyboard.AddComponent<UI::PanelNotes>();
-    const Ref<UI::PanelNotes> keysRef = panelNotes;
-    auto bind = [keysRef](UI::PanelNotes::KeyOp op) {
-      return [keysRef, op] {
-        if (auto* p = keysRef.get()) (p->*op)();
-      };
-    };
-    // The computer's home row plays the keys as a pointer's press and release would (through Down and Up).
-    auto& computerKeys = keyboard.AddComponent<KeyBindings>();
-    for (size_t i = 0; i < std::size(UI::PanelNotes::kKeys); ++i) {
-      const UI::PanelNotes::Key& fields = UI::PanelNotes::kKeys[i];
-      const std::string stem(fields.stem);
-      Object& key = Box(scene, "note" + stem, &keyboard, 20.0f + static_cast<float>(i) * 155.0f, 20, 145, 410);
-      panelNotes.*fields.normal = sprite("spNote" + stem, kKeyWhite);
-      panelNotes.*fields.down = sprite("spNote" + stem + "down", kKeyDown);
-      panelNotes.*fields.hilite = sprite("spNoteHilite" + stem, kKeyHilite);
-      key.AddComponent<Image>().sprite = panelNotes.*fields.normal;
-      key.AddComponent<Flourish>();
-      screen.keys[i] = key;
-      // The key's letter and note, at their own shape over the stretched key; the key takes the pointer.
-      Object& face = scene.CreateObject("face", &key);
-      face.rect = {{0.06f, 0.58f}, {0.94f, 0.97f}, {0, 0}, {0, 0}};
-      Image& faceImage = face.AddComponent<Image>();
-      faceImage.sprite = OptionalSprite(store, "sprites/spNoteFace" + stem);
-      faceImage.preserveAspect = true;
-      faceImage.takesPointer = false;
-      auto& events = key.AddComponent<PointerEvents>();
-      events.onEnter.push_back(bind(fields.onEnter));
-      events.onExit.push_back(bind(fields.onExit));
-      events.onDown.push_back(bind(fields.onDown));
-      events.onUp.push_back(bind(fields.onUp));
-      // A computer key is let go through the release itself: a pointer's up is ignored while a finger is on the
-      // screen, and a key pressed before the finger came would then stay down.
-      computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.onDown), bind(fields.release));
-      panelNotes.*fields.object = key;
-    }
-    auto& celebration = BuildCelebration(keyboard);
-
-    // The grown-ups' panels, over the play surface and below any dialog.
-    Object& panelsCanvas = scene.CreateObject("panelsCanvas");
-    panelsCanvas.AddComponent<Canvas>().SetSortOrder(kPanelsSortOrder);
-    auto& panelInfo = BuildInfoPanel(scene, &panelsCanvas, sprite);
-    auto& panelPrivacy = BuildPrivacyPanel(scene, &panelsCanvas, sprite, PrivacyPageUrl(store.root()));
-    refs.childLock = BuildChildLock(scene, app);
-    if (ChildLock* lock = refs.childLock.get()) screen.cornerBadge = lock->badge;
-
-    // References between the panels.
-    topPanel.panelInfo = panelInfo.GetObject();
-    panelInfo.panelPrivacy = panelPrivacy;
-    panelInfo.audioEffects = fx;
-    app.audioEffects = fx;
-    app.panelSongs = songs;
-    app.instrumentPanel = instrumentsPanel;
-    panelNotes.instrumentNotes = bank;
-    panelNotes.instrumentsPanel = instrumentsPanel;
-    panelNotes.panelSongs = panelSongs;
-    panelNotes.audioEffects = fxObject;
-    panelNotes.playNotes = playNotes;
-    playNotes.pnaelSongs = songs;
-    panelSongs.topPanel = topPanel;
-    panelSongs.panelNotes = panelNotes;
-    panelSongs.audioEffects = fx;
-    panelSongs.celebration = celebration;
-    topPanel.panelSongs = songs;
-    topPanel.instrumentsPanel = instrumentsPanel;
-    topPanel.playNotes = playNotes;
-    topPanel.panelNotes = panelNotes;
-    topPanel.audioEffects = fx;
-    instrumentsPanel.instrumentNotes = bank;
-    instrumentsPanel.topPanel = topPanel;
-    instrumentsPanel.audioEffects = fx;
-
-    refs.appController = app;
-    refs.audioEffects = fx;
-    refs.instrumentNotes = bank;
-    refs.playNotes = playNotes;
-    refs.panelNotes = panelNotes;
-    refs.topPanel = topPanel;
-    refs.instrumentsPanel = instrumentsPanel;
-    refs.panelSongs = panelSongs;
-    refs.notesContainer = notesContainer;
-    refs.panelInfo = panelInfo;
-    refs.panelPrivacy = panelPrivacy;
-    refs.panelPrivacySettings = panelPrivacy.panelPrivacySettings;
-    refs.platformHelper = platformHelper;
+    BuildModeBar(scene, &canvas, sprite, screen, parts);
+    BuildInstruments(scene, &canvas, sprite, screen, parts);
+    BuildSongs(scene, &canvas, sprite, screen, parts);
+    BuildKeyboard(scene, &canvas, sprite, screen, parts);
+    BuildGrownUpsCorner(scene, sprite, screen, parts);
+    Wire(parts);
   });
   InstallGrownUpGate(host);
   // The screen's parts stand where the surface's shape puts them before the first frame draws.
   for (Object* root : host.scene().Roots())
     if (auto* layout = root->GetComponent<ScreenLayout>()) layout->Apply();
-  return refs;
+  return Found(parts);
 }
 
 }  // namespace Quillmark::Tunelet

@@ -6,9 +6,9 @@
 
 namespace Quillmark::Tunelet {
 
-// Where the grown-ups' switch goes: it only needs the lock that BuildChildLock makes, which finds it by its
-// component. Turning the lock on is one tap; turning it off first asks the grown-up's sum, since the child the
-// lock is for can reach the grown-ups' corner too.
+// Where the grown-ups' switch goes: it only needs the lock, which the scene gives it as it builds both. Turning the
+// lock on is one tap; turning it off first asks the grown-up's sum, since the child the lock is for can reach the
+// grown-ups' corner too.
 class ChildLockSwitch : public Platform::Component {
  public:
   static constexpr const char* kOffMessage = "The right answer turns the child lock off.";

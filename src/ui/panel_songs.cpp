@@ -1,12 +1,12 @@
 #include "ui/panel_songs.hpp"
 
 #include "ads/ad_manager.hpp"
-#include "ui/top_panel.hpp"
 #include "audio/audio_effects.hpp"
 #include "platform/flourish.hpp"
 #include "platform/ui.hpp"
 #include "ui/celebration.hpp"
 #include "ui/panel_notes.hpp"
+#include "ui/top_panel.hpp"
 
 namespace Quillmark::Tunelet::UI {
 
@@ -17,16 +17,15 @@ const char* SongPlayStatusName(PanelSongs::SongPlayStatus s) {
 }
 
 void PanelSongs::OnSceneStart() {
-  Platform::Scene& scene = GetScene();
-  const auto label = [&scene](const char* control) -> Platform::Text* {
-    Platform::Object* button = scene.Find(control);
+  const auto label = [](const Platform::ObjectRef& ref) -> Platform::Text* {
+    Platform::Object* button = ref.get();
     return button ? button->GetComponentInSubtree<Platform::Text>() : nullptr;
   };
-  const Platform::Text* first = label(S::kBook[0].control);
+  const Platform::Text* first = label(tuneButtons[0]);
   if (!first) return;
   const Platform::Color opaque{first->color.r, first->color.g, first->color.b, 1.0f};
-  for (const S::Entry& row : S::kBook) {
-    Platform::Text* text = label(row.control);
+  for (const Platform::ObjectRef& button : tuneButtons) {
+    Platform::Text* text = label(button);
     if (!text) return;
     text->color = opaque;
   }
@@ -64,9 +63,8 @@ void PanelSongs::ForgetChoice() {
 
 void PanelSongs::MarkTune(const Platform::Object* chosen) {
   if (!spSongButton || !spSongButtonSel) return;
-  Platform::Scene& scene = GetScene();
-  for (const S::Entry& row : S::kBook) {
-    Platform::Object* button = scene.Find(row.control);
+  for (const Platform::ObjectRef& ref : tuneButtons) {
+    Platform::Object* button = ref.get();
     auto* image = button ? button->GetComponent<Platform::Image>() : nullptr;
     if (!image) return;
     image->sprite = button == chosen ? spSongButtonSel : spSongButton;
@@ -74,9 +72,8 @@ void PanelSongs::MarkTune(const Platform::Object* chosen) {
 }
 
 void PanelSongs::PulseTuneButtons(double pulseAfter) {
-  Platform::Scene& scene = GetScene();
-  for (const S::Entry& row : S::kBook) {
-    Platform::Object* button = scene.Find(row.control);
+  for (const Platform::ObjectRef& ref : tuneButtons) {
+    Platform::Object* button = ref.get();
     auto* flourish = button ? button->GetComponent<Platform::Flourish>() : nullptr;
     if (!flourish) return;
     if (pulseAfter < 0)

@@ -7,7 +7,9 @@
 // once: the jingle, confetti over the keyboard, and then every tune button pulses once to invite the next.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "data/songs_data.hpp"
@@ -36,6 +38,8 @@ class PanelSongs : public Platform::Component {
   SongPlayStatus songPlayStatus = SongPlayStatus::stopped;
   Platform::SpriteRef spSongButton, spSongButtonSel;  // a tune button's own sprite, and the chosen one's
   Platform::Ref<Celebration> celebration;
+  // The tune buttons in book order, set by the scene as it builds them.
+  std::array<Platform::ObjectRef, std::size(Data::SongsData::kBook)> tuneButtons;
 
   // Makes every tune button's label opaque in the colour of the first one's.
   void OnSceneStart() override;
