@@ -24,6 +24,11 @@ inline constexpr int64_t kMaxClipFrames = int64_t{kMaxClipSeconds} * kMixRate;
 inline constexpr int kMinSourceRate = 8000;
 inline constexpr int kMaxSourceRate = 192000;
 
+// The blocks a sound device is asked to write the mix in, in frames: the range a backend clamps the asked-for
+// block to and the most it hands the mixer in one Render.
+inline constexpr int kMinDeviceBlockFrames = 16;
+inline constexpr int kMaxDeviceBlockFrames = 8192;
+
 // Render works in chunks of this many frames so the mix buses stay in L1 whatever block the host asks for.
 inline constexpr int kRenderChunkFrames = 256;
 

@@ -52,7 +52,8 @@ class Mixer {
   int PlayingCount() const;
 
   // --- render side ---
-  // Writes `frames` interleaved stereo frames. Any block size from 1 frame up; 1..8192 is the host's range.
+  // Writes `frames` interleaved stereo frames. Any block size from 1 frame up; a device asks for at most
+  // kMaxDeviceBlockFrames.
   void Render(float* interleavedStereo, int frames);
 
   // --- a render side elsewhere (the page's audio worklet runs a MixRenderer of its own) ---

@@ -69,7 +69,7 @@ class Device final : public SoundDevice {
  public:
   Device(Mixer& mixer, int bufferFrames, RenderObserver observer)
       : mixer_(mixer),
-        blockFrames_(std::clamp(bufferFrames, 16, 8192)),
+        blockFrames_(std::clamp(bufferFrames, kMinDeviceBlockFrames, kMaxDeviceBlockFrames)),
         // At 256 frames: 12 ms written ahead of the read position, never nearer to it than 2 ms.
         aheadBytes_(int64_t{blockFrames_} * 9 / 4 * kFrameBytes),
         marginBytes_(int64_t{blockFrames_} * 3 / 8 * kFrameBytes),

@@ -25,7 +25,7 @@ bool SdlSoundDevice::Open(std::string* error) {
   want.freq = kMixRate;
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = static_cast<Uint16>(std::clamp(bufferFrames_, 16, 8192));
+  want.samples = static_cast<Uint16>(std::clamp(bufferFrames_, kMinDeviceBlockFrames, kMaxDeviceBlockFrames));
   want.callback = &SdlSoundDevice::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};

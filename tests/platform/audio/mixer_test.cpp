@@ -16,6 +16,7 @@ namespace {
 
 using Quillmark::Platform::AudioClip;
 using Quillmark::Platform::kCommandRingCapacity;
+using Quillmark::Platform::kMaxDeviceBlockFrames;
 using Quillmark::Platform::kMaxVoices;
 using Quillmark::Platform::kStealRampFrames;
 using Quillmark::Platform::kStopRampFrames;
@@ -89,7 +90,7 @@ TEST(Mixer, ClipEndStopsTheVoiceAndFreesItsClip) {
 
 TEST(Mixer, LoopsWrapWithoutGapOrOverlap) {
   for (int64_t length : {1, 7, 100, 300}) {
-    for (int block : {1, 37, 256, 8192}) {
+    for (int block : {1, 37, 256, kMaxDeviceBlockFrames}) {
       Mixer m;
       auto clip = MakeClip(1, Ramp(length, 111, 17));
       const auto id = m.Play(clip, 1.0f, true);
@@ -103,7 +104,7 @@ TEST(Mixer, LoopsWrapWithoutGapOrOverlap) {
 }
 
 TEST(Mixer, VolumeChangeRampsLinearlyAcrossExactlyTheNextBlock) {
-  for (int block : {1, 7, 256, 300, 8192}) {
+  for (int block : {1, 7, 256, 300, kMaxDeviceBlockFrames}) {
     Mixer m;
     const auto id = m.Play(ConstantClip(1, 30000, 16384), 1.0f, true);  // 0.5 at full volume
     const auto before = RenderFrames(m, 64, 64);
@@ -266,7 +267,8 @@ TEST(Mixer, BlockSizeDoesNotChangeTheMix) {
                                events[e].clip % 3 != 0));
       }
       const int64_t until = e < events.size() ? events[e].frame : kTotal;
-      const int n = static_cast<int>(std::min<int64_t>({nextBlock(at), until - at, 8192}));
+      const int n =
+          static_cast<int>(std::min<int64_t>({nextBlock(at), until - at, int64_t{kMaxDeviceBlockFrames}}));
       m.Render(out.data() + 2 * at, n);
       at += n;
       m.Collect();
@@ -274,7 +276,7 @@ TEST(Mixer, BlockSizeDoesNotChangeTheMix) {
     return out;
   };
 
-  const auto reference = run([](int64_t) { return 8192; });
+  const auto reference = run([](int64_t) { return kMaxDeviceBlockFrames; });
   std::mt19937 rng(7);
   const std::vector<std::pair<const char*, std::function<int(int64_t)>>> splits = {
       {"1 frame", [](int64_t) { return 1; }},
@@ -345,7 +347,7 @@ TEST(Mixer, ControlAndRenderPathsDoNotAllocate) {
   Mixer m;
   auto mono = ConstantClip(1, 3000, 100);
   auto stereo = ConstantClip(2, 700, -100);
-  std::vector<float> out(2 * 8192);
+  std::vector<float> out(2 * kMaxDeviceBlockFrames);
   std::vector<Mixer::VoiceId> ids(2000);
   int64_t allocations = 0;
   {
@@ -353,7 +355,7 @@ TEST(Mixer, ControlAndRenderPathsDoNotAllocate) {
     for (int round = 0; round < 3; ++round) {
       for (int i = 0; i < 700; ++i)
         ids[static_cast<std::size_t>(i)] = m.Play(i % 2 ? mono : stereo, 0.1f, i % 3 == 0);
-      for (int block : {1, 31, 256, 8192}) m.Render(out.data(), block);
+      for (int block : {1, 31, 256, kMaxDeviceBlockFrames}) m.Render(out.data(), block);
       for (int i = 0; i < 700; i += 3) m.SetVolume(ids[static_cast<std::size_t>(i)], 0.05f);
       for (int i = 0; i < 700; i += 5) m.Stop(ids[static_cast<std::size_t>(i)]);
       for (int block : {8192, 100, 7}) m.Render(out.data(), block);
