@@ -35,7 +35,7 @@ struct Page {
   bool benchTurns = false;
 };
 
-constexpr const char* kInstrumentsFolder = "Audio/Instruments/";
+constexpr const char* kInstrumentsFolder = Tunelet::Audio::InstrumentNotes::kFolder;
 
 Page* page = nullptr;
 

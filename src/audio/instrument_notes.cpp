@@ -32,7 +32,7 @@ void InstrumentNotes::Load(LoadOp load) {
   musicnote.assign(kKeyCount, nullptr);
   auto& store = GetHost().resources();
   for (int slot = 0; slot < kKeyCount; ++slot) {
-    std::string path = "Audio/Instruments/";
+    std::string path = kFolder;
     path += prefix;
     path += kNotes[slot].sampleSuffix;
     musicnote[slot] = store.LoadAudioClip(path);

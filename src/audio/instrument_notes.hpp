@@ -14,6 +14,8 @@ namespace Quillmark::Tunelet::Audio {
 
 class InstrumentNotes : public Platform::Component {
  public:
+  // Where every bank's samples lie, as a resource path prefix.
+  static constexpr const char* kFolder = "Audio/Instruments/";
   // Eight slots by key index; a slot may be empty. The clips belong to the resource store.
   std::vector<std::shared_ptr<const Platform::AudioClip>> musicnote;
 
@@ -37,7 +39,7 @@ class InstrumentNotes : public Platform::Component {
   void LoadXylophone();
 
   // The one table of sample banks, in the order the loads are declared: each load and the prefix of its clips'
-  // paths, "Audio/Instruments/" + prefix + the note's sample suffix. Panels name a bank by its load.
+  // paths, kFolder + prefix + the note's sample suffix. Panels name a bank by its load.
   using LoadOp = void (InstrumentNotes::*)();
   struct Bank {
     LoadOp load;

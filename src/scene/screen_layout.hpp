@@ -8,14 +8,22 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 
+#include "data/songs_data.hpp"
 #include "platform/geometry.hpp"
 #include "platform/scene.hpp"
+#include "ui/instruments_panel.hpp"
+#include "ui/panel_notes.hpp"
 
 namespace Quillmark::Tunelet {
 
 struct ScreenPlan {
-  static constexpr int kInstruments = 16, kTunes = 26, kKeys = 8, kModeButtons = 4;
+  // As many as the tables hold: the instruments, the song book and the keyboard.
+  static constexpr int kInstruments = static_cast<int>(std::size(UI::InstrumentsPanel::kRows));
+  static constexpr int kTunes = static_cast<int>(std::size(Data::SongsData::kBook));
+  static constexpr int kKeys = static_cast<int>(std::size(UI::PanelNotes::kKeys));
+  static constexpr int kModeButtons = 4;
 
   bool portrait = false;
   Platform::Rect topBar;
