@@ -1,9 +1,20 @@
-// The window backend: one resizable window, device events translated into the host's input events (through the
-// layout transform), the sound (a device sink from the sink table), our own house ads, and drawing only when what
-// is shown changed. It fills
-// in the backend contract (backend.hpp); the frame driver runs the loop. The close button is a request to the
-// app, delivered in the input phase (the app quits, or its child lock refuses); SDL's quit, which then comes only
-// from a signal, closes the window at once.
+// The window backend: one resizable desktop window on the shared SDL screen (sdl_screen/), the sound through a
+// device sink from the sink table, our own house ads, and the settings in the user's settings file. It fills in
+// the backend contract (backend.hpp); the entry point (cli/windowed.cpp) owns the host and the frame driver.
+//
+// | the contract   | here                                                                                 |
+// |----------------|--------------------------------------------------------------------------------------|
+// | services       | the settings file, the desktop's app services, house ads, the locale's region, no    |
+// |                | analytics (the opt-out opens the privacy page's copy beside the assets)               |
+// | Now            | SDL's performance counter                                                             |
+// | WaitEvents     | sleeps in SDL until an event or the deadline; a long rest also lets go of textures    |
+// | sound          | a device sink (sink_table.hpp): the sound server's stream or SDL's audio              |
+// | Present        | the shared redraw check; F12 writes the frame as PNG before it goes up                |
+// | Closed         | SDL's quit, which comes only from a signal (SIGINT, SIGTERM)                          |
+// | WantsPresent   | after a resize or an exposure                                                         |
+// | its own keys   | F11 toggles full screen, F12 the snapshot; the close button is a request to the app,  |
+// |                | delivered in the input phase (the app quits, or its child lock refuses)               |
+// | not here       | the page's CSS-to-canvas scaling (the window's mouse is in its own pixels)            |
 #pragma once
 
 #include <SDL.h>
@@ -18,18 +29,14 @@
 #include <utility>
 
 #include "platform/backend.hpp"
-#include "platform/locale_privacy.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
 #include "platform/links.hpp"
+#include "platform/locale_privacy.hpp"
 #include "platform/sdl/desktop_services.hpp"
-#include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/window_options.hpp"
+#include "platform/sdl_screen/sdl_screen.hpp"
 #include "platform/settings_file.hpp"
-
-namespace Quillmark::Platform::Draw {
-class Painter;
-}
 
 namespace Quillmark::Platform::Sdl {
 
@@ -41,7 +48,7 @@ class Window final : public Backend {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  bool ok() const { return renderer_ != nullptr; }
+  bool ok() const { return screen_.ok(); }
   // SIGINT or SIGTERM came (SDL turns them into a quit): what is left of starting up is not worth doing.
   static bool QuitRequested();
   Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
@@ -69,30 +76,17 @@ class Window final : public Backend {
   bool Closed() const override { return closed_; }
   AudioSink& sound() override { return *sound_; }
   void Present(Host& host) override;
-  bool WantsPresent() const override { return dirty_; }
+  bool WantsPresent() const override { return screen_.dirty(); }
 
  private:
   void Handle(const SDL_Event& e, Host& host);
-  void Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId = 0, std::string key = {});
-  // What the shared input's events go through: Queue, for `host`.
-  auto Emitter(Host& host) {
-    return [this, &host](InputEvent::Kind kind, Vec2 at, int touchId, std::string key) {
-      Queue(host, kind, at, touchId, std::move(key));
-    };
-  }
   void Translate(const SDL_Event& e, Host& host);
-  void LiftEverything(Host& host);
   void Draw(Host& host);
   void WriteSnapshot();
   void EvictIdle();
-  ScreenFrame Frame() const;
-  LayoutTransform Layout() const;
 
   WindowOptions options_;
   std::filesystem::path assets_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::unique_ptr<Draw::Painter> painter_;
   std::unique_ptr<AudioSink> sound_;
   CallLog calls_{[] { return int64_t{0}; }};
   std::unique_ptr<SettingsFile> settingsFile_;
@@ -103,17 +97,14 @@ class Window final : public Backend {
   AnswerQueue answers_;
   LocaleRegionService region_{answers_};
   NoAnalyticsService analytics_{answers_, FileUrl(assets_ / kPrivacyPage, kAnalyticsSection)};
+  SdlScreen screen_;  // after the ads: it shows them
 
   bool closed_ = false;
-  bool dirty_ = true;
   bool snapshotWanted_ = false;
-  uint64_t shown_ = 0;
   std::atomic<int64_t> frames_{0};
   std::atomic<int64_t> idleEvictions_{0};
   std::atomic<int64_t> lastDrawNs_{0};
   double evictAt_ = kNoDeadline;
-  int width_ = 0, height_ = 0;
-  PointerInput input_;
 };
 
 }  // namespace Quillmark::Platform::Sdl

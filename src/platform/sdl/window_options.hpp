@@ -9,6 +9,10 @@
 
 namespace Quillmark::Platform::Sdl {
 
+// The smallest screen the scene is laid out for: the window is kept at least this big, the page's canvas starts
+// at least this big, and the command line takes no smaller --size.
+inline constexpr int kMinWindowWidth = 320, kMinWindowHeight = 200;
+
 // How the window's pixels are drawn.
 enum class Renderer {
   Software,     // SDL's own renderer into the window's framebuffer: no GL driver loaded at all

@@ -1,21 +1,25 @@
-// The browser backend: the page's canvas as an SDL window, the browser's animation frame as the tick, and the
-// sound played by the page's audio worklet, which renders the mix itself (worklet_sink.hpp). It fills in the same
-// backend contract as
-// the window (sdl/window.hpp), whose input rules it follows: events are stamped on the page's monotonic clock as
-// they arrive and delivered in the next frame's input phase; nothing here ever blocks, the browser calls back.
+// The browser backend: the page's canvas as the shared SDL screen (sdl_screen/), the browser's animation frame as
+// the tick, and the sound played by the page's audio worklet, which renders the mix itself (worklet_sink.hpp).
+// It fills in the same backend contract as the window (sdl/window.hpp) and follows the same input rules: events
+// are stamped on the page's monotonic clock as they arrive and delivered in the next frame's input phase; nothing
+// here ever blocks, the browser calls back. The page's main (web_main.cpp) owns the host and the frame driver.
 //
-// | the window's                 | here                                                                  |
-// |------------------------------|-----------------------------------------------------------------------|
-// | a loop sleeping until due    | one driver turn per animation frame, and one at once after a touch,   |
-// |                              | a click or a key (the page calls Turn), so a press need not wait for  |
-// |                              | the next frame to sound                                               |
-// | the sound device             | the worklet sink: the commands go to the audio worklet, which renders |
-// |                              | them on the browser's audio thread; before the first touch (the       |
-// |                              | browser allows no sound before it) they wait, and are heard at once   |
-// | the settings file            | local storage, the file's own text                                    |
-// | the analytics opt-out's page | the privacy page's copy beside the page, at its analytics section     |
-// | --no-ads                     | ?noads in the page's address                                          |
-// | quitting                     | a page stays open: Escape and the back key close only what is up      |
+// | the contract   | here                                                                                 |
+// |----------------|--------------------------------------------------------------------------------------|
+// | services       | local storage for the settings (the file's own text), house ads (?noads: none), the  |
+// |                | locale's region, no analytics (the opt-out opens the privacy page's copy beside the   |
+// |                | page, at its analytics section)                                                       |
+// | Now            | the page's monotonic clock                                                            |
+// | WaitEvents     | never waits: one driver turn per animation frame, and one at once after a touch, a    |
+// |                | click or a key (the page calls the turn), so a press need not wait for the next frame |
+// | sound          | the worklet sink: the commands go to the audio worklet, which renders them on the     |
+// |                | browser's audio thread; before the first touch (no sound is allowed before it) they   |
+// |                | wait and are heard at once; where there is no worklet, Render mixes here              |
+// | Present        | the shared redraw check                                                               |
+// | Closed         | never: a page stays open; Escape and the back key close only what is up               |
+// | WantsPresent   | after a resize or an exposure                                                         |
+// | its own        | the mouse comes in CSS pixels and is scaled to the canvas's device pixels             |
+// | not here       | full screen, snapshots, the texture rest (the browser keeps its own memory)           |
 #pragma once
 
 #include <SDL.h>
@@ -28,18 +32,14 @@
 #include <string>
 
 #include "platform/backend.hpp"
-#include "platform/locale_privacy.hpp"
 #include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
 #include "platform/layout.hpp"
-#include "platform/sdl/sdl_input.hpp"
+#include "platform/locale_privacy.hpp"
+#include "platform/sdl_screen/sdl_screen.hpp"
 #include "platform/web/web_privacy.hpp"
 #include "platform/web/web_services.hpp"
 #include "platform/web/worklet_sink.hpp"
-
-namespace Quillmark::Platform::Draw {
-class Painter;
-}
 
 namespace Quillmark::Platform::Web {
 
@@ -56,7 +56,7 @@ class WebWindow final : public Backend {
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 
-  bool ok() const { return renderer_ != nullptr; }
+  bool ok() const { return screen_.ok(); }
   Services services() override { return {&settings_, &app_, &ads_, &region_, &analytics_, &answers_}; }
 
   // How the page's driver is paced: the display's own rate paces the frames, so a frame is due at every
@@ -64,7 +64,7 @@ class WebWindow final : public Backend {
   static DriverOptions Pace() { return {.frameInterval = 1.0 / 240}; }
 
   // The next frame draws the whole screen even if nothing in it changed (the frame bench's honest frame).
-  void ForceRedraw() { dirty_ = true; }
+  void ForceRedraw() { screen_.MarkDirty(); }
 
   // The script processor's side, where the browser has no audio worklet: `frames` of mix (at most
   // kMaxRenderFrames), interleaved stereo, valid until the next call; silence while the worklet renders.
@@ -75,8 +75,8 @@ class WebWindow final : public Backend {
   void SoundRendered(const uint32_t* finished, int pairs, double retired);
 
   // What the automation dump reads.
-  ScreenFrame Frame() const;
-  AdsView Ads() const;
+  ScreenFrame Frame() const { return screen_.Frame(); }
+  AdsView Ads() const { return screen_.Ads(); }
   const CallLog& calls() const { return calls_; }
   const std::map<std::string, int>& storedSettings() const { return store_.values(); }
   std::optional<bool> consent() const { return ads_.consent(); }
@@ -88,25 +88,13 @@ class WebWindow final : public Backend {
   void WaitEvents(double deadline, Host& host) override;
   AudioSink& sound() override { return *sound_; }
   void Present(Host& host) override;
-  bool WantsPresent() const override { return dirty_; }
+  bool WantsPresent() const override { return screen_.dirty(); }
 
  private:
   void Handle(const SDL_Event& e, Host& host);
-  void Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId = 0, std::string key = {});
-  // What the shared input's events go through: Queue, for `host`.
-  auto Emitter(Host& host) {
-    return [this, &host](InputEvent::Kind kind, Vec2 at, int touchId, std::string key) {
-      Queue(host, kind, at, touchId, std::move(key));
-    };
-  }
-  void LiftEverything(Host& host);
   Vec2 MousePoint(int x, int y) const;
 
-  WebOptions options_;
   std::filesystem::path assets_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::unique_ptr<Draw::Painter> painter_;
   Host* host_ = nullptr;
   CallLog calls_{[] { return int64_t{0}; }};
   LocalStorageSettings store_;
@@ -116,11 +104,8 @@ class WebWindow final : public Backend {
   AnswerQueue answers_;
   LocaleRegionService region_{answers_};
   NoAnalyticsService analytics_{answers_, PageOwnUrl(kPrivacyPage, kAnalyticsSection)};
+  Sdl::SdlScreen screen_;  // after the ads: it shows them
 
-  bool dirty_ = true;
-  uint64_t shown_ = 0;
-  int width_ = 0, height_ = 0;
-  Sdl::PointerInput input_;
   std::unique_ptr<AudioSink> sound_;
   std::array<float, 2 * kMaxRenderFrames> block_{};
 };

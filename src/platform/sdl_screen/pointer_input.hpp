@@ -12,7 +12,7 @@
 
 #include "platform/geometry.hpp"
 #include "platform/input.hpp"
-#include "platform/sdl/key_name.hpp"
+#include "platform/sdl_screen/key_name.hpp"
 
 namespace Quillmark::Platform::Sdl {
 
