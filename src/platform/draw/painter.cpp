@@ -1,57 +1,26 @@
+// The painter itself: its life, its caches' eviction, and drawing a scene and its pictures; the SVG files
+// (svg.cpp), textures (textures.cpp), the raster workers (raster_workers.cpp) and texts (text.cpp) have their own.
 #include "platform/draw/painter.hpp"
 
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <set>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "platform/animator.hpp"
+#include "platform/draw/painter_parts.hpp"
 #include "platform/font_list.hpp"
 #include "platform/host.hpp"
-#include "platform/plain_file.hpp"
 
 namespace Quillmark::Platform::Draw {
 
+using namespace Detail;
+
 namespace {
-
-// A picture's file is read whole and parsed whole: far beyond the largest art (a few KiB), far below what would
-// tie up the memory of a small machine.
-constexpr size_t kMaxSvgBytes = size_t{4} * 1024 * 1024;
-
-// The soft pictures the scene names (PictureRoles): where the screen has two window pixels or more to a layout
-// pixel, they are rasterised at half size and stretched smoothly. The half raster still has as many pixels to a
-// layout pixel as the full one at 1280 x 800, and no eye tells them apart at that density. A picture with
-// see-through edges must not be soft: its edge pixels are stretched without regard to how covered they are, which
-// darkens a faint outline. Every other picture is rasterised whole.
-constexpr float kDenseScale = 2;   // window pixels to a layout pixel from which soft pictures are halved
-constexpr size_t kMaxTexts = 512;  // texts change with the status line; older ones go when there are many
-// Worker threads for a frame's missing pictures: enough to take a 4K start-up's rasterising from ~100 ms to a
-// few tens, few enough not to crowd a shared machine.
-constexpr unsigned kMaxRasterWorkers = 6;
-
-bool IsFile(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(p, ec);
-}
-
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-
-uint32_t Packed(Color c) {
-  return (uint32_t{Channel(c.r)} << 24) | (uint32_t{Channel(c.g)} << 16) | (uint32_t{Channel(c.b)} << 8) |
-         Channel(c.a);
-}
 
 void Mix(uint64_t& h, uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
 void MixFloat(uint64_t& h, float f) { Mix(h, static_cast<uint64_t>(std::lround(f * 64))); }
@@ -157,324 +126,6 @@ void ReturnFreedMemory() {
 #endif
 }
 
-namespace {
-
-// The root element's own size attributes give way to the wanted pixel size, and the view box is told to stretch:
-// the picture is then rasterised sharp at exactly that size, whatever its own aspect.
-std::string Stretched(const std::string& svg, int w, int h) {
-  const size_t open = svg.find("<svg");
-  const size_t close = open == std::string::npos ? std::string::npos : svg.find('>', open);
-  if (close == std::string::npos) return svg;
-  std::string tag = svg.substr(open, close - open);
-  for (const char* attribute : {" width=", " height=", " preserveAspectRatio="}) {
-    const size_t at = tag.find(attribute);
-    if (at == std::string::npos) continue;
-    const size_t quote = at + std::char_traits<char>::length(attribute);
-    if (quote >= tag.size()) continue;
-    const size_t end = tag.find(tag[quote], quote + 1);
-    if (end == std::string::npos) continue;
-    tag.erase(at, end + 1 - at);
-  }
-  tag += " width='" + std::to_string(w) + "' height='" + std::to_string(h) + "' preserveAspectRatio='none'";
-  return svg.substr(0, open) + tag + svg.substr(close);
-}
-
-}  // namespace
-
-namespace {
-
-// A number attribute of the root element, or 0.
-float RootNumber(const std::string& tag, const char* attribute) {
-  const size_t at = tag.find(attribute);
-  if (at == std::string::npos) return 0;
-  return std::strtof(tag.c_str() + at + std::char_traits<char>::length(attribute) + 1, nullptr);
-}
-
-// The picture's own width / height, from its view box (else its size attributes); 0 when it has neither.
-float OwnAspect(const std::string& svg) {
-  const size_t open = svg.find("<svg");
-  const size_t close = open == std::string::npos ? std::string::npos : svg.find('>', open);
-  if (close == std::string::npos) return 0;
-  const std::string tag = svg.substr(open, close - open);
-  if (const size_t box = tag.find("viewBox="); box != std::string::npos) {
-    const char* p = tag.c_str() + box + 9;
-    float v[4] = {};
-    char* end = nullptr;
-    for (float& f : v) {
-      while (*p == ' ' || *p == ',') ++p;
-      f = std::strtof(p, &end);
-      if (end == p) return 0;
-      p = end;
-    }
-    return v[2] > 0 && v[3] > 0 ? v[2] / v[3] : 0;
-  }
-  const float w = RootNumber(tag, " width="), h = RootNumber(tag, " height=");
-  return w > 0 && h > 0 ? w / h : 0;
-}
-
-// Thread-safe: SDL_image's rasteriser keeps no state between calls.
-SDL_Surface* RasteriseSvg(const std::string& svgText, int w, int h) {
-  const std::string svg = Stretched(svgText, w, h);
-  SDL_Surface* surface = nullptr;
-  if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()))) {
-    surface = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
-  }
-  return surface;
-}
-
-}  // namespace
-
-const std::string* Painter::SvgText(const std::string& resourcePath) {
-  auto text = svgTexts_.find(resourcePath);
-  if (text == svgTexts_.end()) {
-    std::string contents;
-    const std::filesystem::path file = root_ / (resourcePath + ".svg");
-    std::string why;
-    if (std::optional<std::string> read = ReadPlainFile(file, kMaxSvgBytes, &why))
-      contents = std::move(*read);
-    else if (why != "not found")
-      std::fprintf(stderr, "tunelet: %s: %s; drawn as a stand-in tile\n", file.c_str(), why.c_str());
-    aspects_[resourcePath] = OwnAspect(contents);
-    text = svgTexts_.emplace(resourcePath, std::move(contents)).first;
-  }
-  return text->second.empty() ? nullptr : &text->second;
-}
-
-void Painter::Fitted(const std::string& resourcePath, int& w, int& h) {
-  if (!SvgText(resourcePath)) return;
-  const float aspect = aspects_[resourcePath];
-  if (aspect <= 0) return;
-  // As large as fits: the picture at exactly this size is the same raster, stretched or not, so both share it.
-  if (static_cast<float>(w) > static_cast<float>(h) * aspect)
-    w = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * aspect)));
-  else
-    h = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) / aspect)));
-}
-
-namespace {
-
-// Every pixel fully covered: such a picture needs no blending, and drawn in the target's own format it is copied
-// (or stretched) straight in, with no blending pass and no stretched copy made for it on every draw.
-bool Opaque(const SDL_Surface* s) {
-  const Uint32 mask = s->format->Amask;
-  if (s->format->BytesPerPixel != 4) return false;
-  if (mask == 0) return true;
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] & mask) != mask) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-SDL_Texture* Painter::MakeTexture(SDL_Surface* surface) {
-  const bool opaque = Opaque(surface);
-  const Uint32 format = opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
-  SDL_Texture* t = nullptr;
-  if (software_) {
-    // A software texture is a surface of its own: converted straight into it, the raster is copied once.
-    t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-      SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch, format,
-                        pixels, pitch);
-      SDL_UnlockTexture(t);
-    }
-  } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0)) {
-    // A streaming texture would keep a copy for locking beside the GPU's: this one is uploaded and let go of.
-    t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
-    if (t) SDL_UpdateTexture(t, nullptr, converted->pixels, converted->pitch);
-    SDL_FreeSurface(converted);
-  }
-  if (!t) return SDL_CreateTextureFromSurface(renderer_, surface);
-  return t;
-}
-
-SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
-  SDL_Texture* t = nullptr;
-  int w = 0, h = 0;
-  if (surface) {
-    t = MakeTexture(surface);
-    w = surface->w;
-    h = surface->h;
-    SDL_FreeSurface(surface);
-  }
-  return KeepTexture(key, t, w, h);
-}
-
-SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h) {
-  Cached entry;
-  entry.drawn = draws_;
-  entry.texture = texture;
-  entry.w = w;
-  entry.h = h;
-  if (texture) {
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  }
-  pictures_[key] = entry;
-  return texture;
-}
-
-void Painter::UsePictureCache(std::filesystem::path folder) { cache_ = PictureCache(std::move(folder)); }
-
-SDL_Texture* Painter::FromPictureCache(const std::string& svg, int w, int h) {
-  if (!cache_.on()) return nullptr;
-  SDL_Texture* t = nullptr;
-  bool locked = false;
-  std::vector<char> upload;
-  const bool read = cache_.Read(svg, w, h, [&](uint32_t format, int& pitch) -> void* {
-    // Kept for a window of another format: rasterised anew and kept again.
-    if (format != opaqueFormat_ && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
-    t = SDL_CreateTexture(renderer_, format, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w,
-                          h);
-    if (!t) return nullptr;
-    void* pixels = nullptr;
-    if (!software_) {
-      upload.resize(size_t{4} * static_cast<size_t>(w) * static_cast<size_t>(h));
-      pitch = 4 * w;
-      return upload.data();
-    }
-    // Read straight into the texture's own memory.
-    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
-    locked = true;
-    return pixels;
-  });
-  if (locked) SDL_UnlockTexture(t);
-  if (read && !software_) SDL_UpdateTexture(t, nullptr, upload.data(), 4 * w);
-  if (!read && t) {
-    SDL_DestroyTexture(t);
-    t = nullptr;
-  }
-  return t;
-}
-
-SDL_Surface* Painter::Finished(SDL_Surface* raster, const std::string& svg) const {
-  if (!raster || !cache_.on()) return raster;
-  // In the texture's own format, so the next run reads it into a texture as it is.
-  const Uint32 format = Opaque(raster) ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
-  SDL_Surface* done = raster->format->format == format ? raster : SDL_ConvertSurfaceFormat(raster, format, 0);
-  if (!done) return raster;
-  if (done != raster) SDL_FreeSurface(raster);
-  cache_.Write(svg, done->w, done->h, format, done->pixels, done->pitch);
-  return done;
-}
-
-void Painter::RasterSize(const std::string& resourcePath, int& w, int& h) const {
-  if (density_ < kDenseScale || !roles_.soft.count(resourcePath)) return;
-  w = std::max(1, (w + 1) / 2);
-  h = std::max(1, (h + 1) / 2);
-}
-
-SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, bool keepAspect) {
-  if (keepAspect) Fitted(resourcePath, w, h);
-  RasterSize(resourcePath, w, h);
-  const PictureKey key{resourcePath, w, h};
-  if (auto it = pictures_.find(key); it != pictures_.end()) {
-    it->second.drawn = draws_;
-    return it->second.texture;
-  }
-  SDL_Surface* surface = nullptr;
-  if (const std::string* svg = SvgText(resourcePath)) {
-    if (SDL_Texture* kept = FromPictureCache(*svg, w, h)) return KeepTexture(key, kept, w, h);
-    surface = Finished(RasteriseSvg(*svg, w, h), *svg);
-  } else {
-    for (const char* ext : {".png", ".jpg", ".bmp"}) {
-      const std::filesystem::path file = root_ / (resourcePath + ext);
-      if (IsFile(file)) {
-        surface = IMG_Load(file.c_str());
-        break;
-      }
-    }
-  }
-  return Keep(key, surface);
-}
-
-void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int outputW, int outputH) {
-  struct Job {
-    PictureKey key;
-    const std::string* svg;
-    SDL_Surface* surface = nullptr;
-  };
-  std::vector<Job> jobs;
-  std::set<PictureKey> wanted;
-  const auto want = [&](const std::string& path, int w, int h, bool keepAspect) {
-    if (w <= 0 || h <= 0) return;
-    const std::string* svg = SvgText(path);
-    if (!svg) return;
-    if (keepAspect) Fitted(path, w, h);
-    RasterSize(path, w, h);
-    PictureKey key{path, w, h};
-    if (pictures_.count(key) || !wanted.insert(key).second) return;
-    // Kept from an earlier run at this size: read here, straight into its texture.
-    if (SDL_Texture* kept = FromPictureCache(*svg, w, h)) {
-      KeepTexture(key, kept, w, h);
-      return;
-    }
-    jobs.push_back({std::move(key), svg});
-  };
-  if (!roles_.backdrop.empty())
-    want(roles_.backdrop, std::max(1, outputW / BackdropShrink()), std::max(1, outputH / BackdropShrink()), false);
-  const double time = scene.host().clock().time;
-  for (const Graphic* g : DrawList(scene)) {
-    const auto* image = dynamic_cast<const Image*>(g);
-    if (!image || !image->sprite || image->sprite->path.empty()) continue;
-    if (DrawnOpacity(g->GetObject(), time) <= 0) continue;
-    // At the size its pose gives it, as it is drawn.
-    const SDL_Rect posed = PixelRect(layout.ToWindow(PoseRect(g->GetObject(), time)));
-    want(image->sprite->path, posed.w, posed.h, image->preserveAspect);
-  }
-  if (jobs.size() < 2) return;  // one alone is rasterised where it is drawn
-  const unsigned most = rasterWorkers_
-                            ? rasterWorkers_
-                            : std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxRasterWorkers);
-  const unsigned workers = std::min(static_cast<unsigned>(jobs.size()), most);
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
-      jobs[i].surface =
-          Finished(RasteriseSvg(*jobs[i].svg, std::get<1>(jobs[i].key), std::get<2>(jobs[i].key)), *jobs[i].svg);
-  };
-  std::vector<std::thread> threads;
-  for (unsigned t = 1; t < workers; ++t) threads.emplace_back(work);
-  work();  // this thread too
-  for (std::thread& t : threads) t.join();
-  // Textures belong to the renderer's thread.
-  for (Job& job : jobs) Keep(job.key, job.surface);
-}
-
-SDL_Texture* Painter::Swatch(Color tint, int w, int h, int radius) {
-  // A rounded tile, rasterised like the art so its edges are as smooth.
-  char name[48];
-  std::snprintf(name, sizeof name, "#swatch%08x/%d", Packed(tint), radius);
-  const PictureKey key{std::string(name), w, h};
-  if (auto it = pictures_.find(key); it != pictures_.end()) {
-    it->second.drawn = draws_;
-    return it->second.texture;
-  }
-  char svg[512];
-  std::snprintf(svg, sizeof svg,
-                "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d'><rect x='1' y='1' width='%d' "
-                "height='%d' rx='%d' fill='#%06x' fill-opacity='%.3f' stroke='#000000' stroke-opacity='0.15' "
-                "stroke-width='2'/></svg>",
-                w, h, std::max(1, w - 2), std::max(1, h - 2), radius, Packed(tint) >> 8,
-                static_cast<double>(std::clamp(tint.a, 0.0f, 1.0f)));
-  SDL_Surface* surface = nullptr;
-  if (SDL_RWops* rw = SDL_RWFromConstMem(svg, static_cast<int>(std::char_traits<char>::length(svg)))) {
-    surface = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
-  }
-  SDL_Texture* t = Keep(key, surface);
-  // Its middle row and column are stretched into the edges and the fill: copied, not blended between.
-  if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-  return t;
-}
-
 void Painter::DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h) {
   // Only the corners have a shape: between them every row of an edge, and all of the fill, is the same. So a
   // tile of the four corners with one pixel between is rasterised and drawn in nine pieces, the middle ones
@@ -521,27 +172,7 @@ void Painter::DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h) {
     }
 }
 
-TTF_Font* Painter::Font(int pixelSize) {
-  if (!ttfReady_ || fontFile_.empty()) return nullptr;
-  if (auto it = fonts_.find(pixelSize); it != fonts_.end()) {
-    it->second.drawn = draws_;
-    return it->second.font;
-  }
-  TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
-  if (!font) std::fprintf(stderr, "tunelet: %s: %s\n", fontFile_.c_str(), TTF_GetError());
-  fonts_[pixelSize] = {font, draws_};
-  return font;
-}
-
 int Painter::BackdropShrink() const { return density_ >= kDenseScale ? 4 : 2; }
-
-void Painter::SetBlend(SDL_Texture* t, Uint8 alpha) {
-  Uint32 format = 0;
-  SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
-  // An opaque picture drawn whole covers what is under it: no blending. Faded by a flourish it blends.
-  SDL_SetTextureBlendMode(
-      t, !SDL_ISPIXELFORMAT_ALPHA(format) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-}
 
 bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, Color tint, bool keepAspect,
                           SDL_Point size) {
@@ -583,51 +214,6 @@ void Painter::DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size,
   // A see-through stand-in draws nothing, outline included.
   if (dst.w <= 0 || dst.h <= 0 || size.x <= 0 || size.y <= 0 || tint.a <= 0) return;
   DrawSwatch(tint, dst, size.x, size.y);
-}
-
-void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity,
-                       bool wrap) {
-  if (text.empty() || dst.w <= 0 || dst.h <= 0) return;
-  int px = std::max(6, static_cast<int>(std::lround(pixelSize)));
-  const uint32_t packed = Packed(color);
-  auto key = std::make_tuple(text, px, packed, wrap ? dst.w : -1);
-  auto it = texts_.find(key);
-  if (it != texts_.end()) it->second.drawn = draws_;
-  if (it == texts_.end()) {
-    TTF_Font* font = Font(px);
-    if (!font) return;
-    // Shrink until it fits the width: a long status line stays whole on a phone.
-    int w = 0, h = 0;
-    if (!wrap && TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w > dst.w && w > 0) {
-      px = std::max(6, px * dst.w / w);
-      font = Font(px);
-      if (!font) return;
-    }
-    if (texts_.size() >= kMaxTexts) {
-      for (auto& [k, t] : texts_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-      texts_.clear();
-    }
-    const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-    Cached entry;
-    entry.drawn = draws_;
-    if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = wrap ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(dst.w))
-                          : TTF_RenderUTF8_Blended(font, text.c_str(), c);
-    if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_LEFT);
-    if (s) {
-      entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
-      entry.w = s->w;
-      entry.h = s->h;
-      SDL_FreeSurface(s);
-    }
-    it = texts_.emplace(key, entry).first;
-  }
-  const Cached& t = it->second;
-  if (!t.texture) return;
-  const SDL_Rect at{dst.x + (dst.w - t.w) / 2, dst.y + (dst.h - t.h) / 2, t.w, t.h};
-  SDL_SetTextureAlphaMod(t.texture, Channel(opacity));
-  SDL_RenderCopy(renderer_, t.texture, nullptr, &at);
 }
 
 void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout,

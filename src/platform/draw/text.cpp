@@ -1,0 +1,70 @@
+// Texts: the font at each pixel size, and each text rendered once and kept while it is drawn.
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+#include "platform/draw/painter.hpp"
+#include "platform/draw/painter_parts.hpp"
+
+namespace Quillmark::Platform::Draw {
+
+using namespace Detail;
+
+TTF_Font* Painter::Font(int pixelSize) {
+  if (!ttfReady_ || fontFile_.empty()) return nullptr;
+  if (auto it = fonts_.find(pixelSize); it != fonts_.end()) {
+    it->second.drawn = draws_;
+    return it->second.font;
+  }
+  TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+  if (!font) std::fprintf(stderr, "tunelet: %s: %s\n", fontFile_.c_str(), TTF_GetError());
+  fonts_[pixelSize] = {font, draws_};
+  return font;
+}
+
+void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity,
+                       bool wrap) {
+  if (text.empty() || dst.w <= 0 || dst.h <= 0) return;
+  int px = std::max(6, static_cast<int>(std::lround(pixelSize)));
+  const uint32_t packed = Packed(color);
+  auto key = std::make_tuple(text, px, packed, wrap ? dst.w : -1);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) it->second.drawn = draws_;
+  if (it == texts_.end()) {
+    TTF_Font* font = Font(px);
+    if (!font) return;
+    // Shrink until it fits the width: a long status line stays whole on a phone.
+    int w = 0, h = 0;
+    if (!wrap && TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w > dst.w && w > 0) {
+      px = std::max(6, px * dst.w / w);
+      font = Font(px);
+      if (!font) return;
+    }
+    if (texts_.size() >= kMaxTexts) {
+      for (auto& [k, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+      texts_.clear();
+    }
+    const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+    Cached entry;
+    entry.drawn = draws_;
+    if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Surface* s = wrap ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(dst.w))
+                          : TTF_RenderUTF8_Blended(font, text.c_str(), c);
+    if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_LEFT);
+    if (s) {
+      entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+      entry.w = s->w;
+      entry.h = s->h;
+      SDL_FreeSurface(s);
+    }
+    it = texts_.emplace(key, entry).first;
+  }
+  const Cached& t = it->second;
+  if (!t.texture) return;
+  const SDL_Rect at{dst.x + (dst.w - t.w) / 2, dst.y + (dst.h - t.h) / 2, t.w, t.h};
+  SDL_SetTextureAlphaMod(t.texture, Channel(opacity));
+  SDL_RenderCopy(renderer_, t.texture, nullptr, &at);
+}
+
+}  // namespace Quillmark::Platform::Draw

@@ -1,0 +1,158 @@
+// The painter's textures: made from rasters in the format that draws fastest, kept by picture and size, read from
+// and written to the picture cache, and the stand-in tiles for pictures the assets lack.
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/draw/painter.hpp"
+#include "platform/draw/painter_parts.hpp"
+
+namespace Quillmark::Platform::Draw {
+
+using namespace Detail;
+
+bool Detail::Opaque(const SDL_Surface* s) {
+  const Uint32 mask = s->format->Amask;
+  if (s->format->BytesPerPixel != 4) return false;
+  if (mask == 0) return true;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & mask) != mask) return false;
+  }
+  return true;
+}
+
+SDL_Texture* Painter::MakeTexture(SDL_Surface* surface) {
+  const bool opaque = Opaque(surface);
+  const Uint32 format = opaque ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  SDL_Texture* t = nullptr;
+  if (software_) {
+    // A software texture is a surface of its own: converted straight into it, the raster is copied once.
+    t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+      SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch, format,
+                        pixels, pitch);
+      SDL_UnlockTexture(t);
+    }
+  } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0)) {
+    // A streaming texture would keep a copy for locking beside the GPU's: this one is uploaded and let go of.
+    t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (t) SDL_UpdateTexture(t, nullptr, converted->pixels, converted->pitch);
+    SDL_FreeSurface(converted);
+  }
+  if (!t) return SDL_CreateTextureFromSurface(renderer_, surface);
+  return t;
+}
+
+SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
+  SDL_Texture* t = nullptr;
+  int w = 0, h = 0;
+  if (surface) {
+    t = MakeTexture(surface);
+    w = surface->w;
+    h = surface->h;
+    SDL_FreeSurface(surface);
+  }
+  return KeepTexture(key, t, w, h);
+}
+
+SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h) {
+  Cached entry;
+  entry.drawn = draws_;
+  entry.texture = texture;
+  entry.w = w;
+  entry.h = h;
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  }
+  pictures_[key] = entry;
+  return texture;
+}
+
+void Painter::UsePictureCache(std::filesystem::path folder) { cache_ = PictureCache(std::move(folder)); }
+
+SDL_Texture* Painter::FromPictureCache(const std::string& svg, int w, int h) {
+  if (!cache_.on()) return nullptr;
+  SDL_Texture* t = nullptr;
+  bool locked = false;
+  std::vector<char> upload;
+  const bool read = cache_.Read(svg, w, h, [&](uint32_t format, int& pitch) -> void* {
+    // Kept for a window of another format: rasterised anew and kept again.
+    if (format != opaqueFormat_ && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    t = SDL_CreateTexture(renderer_, format, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w,
+                          h);
+    if (!t) return nullptr;
+    void* pixels = nullptr;
+    if (!software_) {
+      upload.resize(size_t{4} * static_cast<size_t>(w) * static_cast<size_t>(h));
+      pitch = 4 * w;
+      return upload.data();
+    }
+    // Read straight into the texture's own memory.
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
+    locked = true;
+    return pixels;
+  });
+  if (locked) SDL_UnlockTexture(t);
+  if (read && !software_) SDL_UpdateTexture(t, nullptr, upload.data(), 4 * w);
+  if (!read && t) {
+    SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  return t;
+}
+
+SDL_Surface* Painter::Finished(SDL_Surface* raster, const std::string& svg) const {
+  if (!raster || !cache_.on()) return raster;
+  // In the texture's own format, so the next run reads it into a texture as it is.
+  const Uint32 format = Opaque(raster) ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888};
+  SDL_Surface* done = raster->format->format == format ? raster : SDL_ConvertSurfaceFormat(raster, format, 0);
+  if (!done) return raster;
+  if (done != raster) SDL_FreeSurface(raster);
+  cache_.Write(svg, done->w, done->h, format, done->pixels, done->pitch);
+  return done;
+}
+
+void Painter::SetBlend(SDL_Texture* t, Uint8 alpha) {
+  Uint32 format = 0;
+  SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+  // An opaque picture drawn whole covers what is under it: no blending. Faded by a flourish it blends.
+  SDL_SetTextureBlendMode(
+      t, !SDL_ISPIXELFORMAT_ALPHA(format) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+SDL_Texture* Painter::Swatch(Color tint, int w, int h, int radius) {
+  // A rounded tile, rasterised like the art so its edges are as smooth.
+  char name[48];
+  std::snprintf(name, sizeof name, "#swatch%08x/%d", Packed(tint), radius);
+  const PictureKey key{std::string(name), w, h};
+  if (auto it = pictures_.find(key); it != pictures_.end()) {
+    it->second.drawn = draws_;
+    return it->second.texture;
+  }
+  char svg[512];
+  std::snprintf(svg, sizeof svg,
+                "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d'><rect x='1' y='1' width='%d' "
+                "height='%d' rx='%d' fill='#%06x' fill-opacity='%.3f' stroke='#000000' stroke-opacity='0.15' "
+                "stroke-width='2'/></svg>",
+                w, h, std::max(1, w - 2), std::max(1, h - 2), radius, Packed(tint) >> 8,
+                static_cast<double>(std::clamp(tint.a, 0.0f, 1.0f)));
+  SDL_Surface* surface = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(svg, static_cast<int>(std::char_traits<char>::length(svg)))) {
+    surface = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  SDL_Texture* t = Keep(key, surface);
+  // Its middle row and column are stretched into the edges and the fill: copied, not blended between.
+  if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+  return t;
+}
+
+}  // namespace Quillmark::Platform::Draw
