@@ -8,15 +8,19 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
+#include "app/child_lock.hpp"
 #include "automation/fields.hpp"
 #include "cli/assets_dir.hpp"
 #include "cli/inspect.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
 #include "kit/fairlens/fairlens.hpp"
+#include "platform/audio/audio_constants.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/audio/wav_stream.hpp"
+#include "platform/frame_driver.hpp"
 
 namespace Quillmark::Tunelet::Cli {
 
@@ -33,6 +37,8 @@ constexpr double kDefaultRunSeconds = 10;
 // The frame step's range: at the smallest, a script's longest wait (kMaxWaitSeconds) is 36,000,000 frames.
 constexpr double kMinFrameMs = 0.1;
 constexpr double kMaxFrameMs = 1000;
+// The largest --size: an 8K screen. The smallest is the window's own (window_options.hpp).
+constexpr int kMaxWidth = 7680, kMaxHeight = 4320;
 // How messages name a script read from standard input.
 constexpr const char* kStdinName = "<stdin>";
 
@@ -44,9 +50,9 @@ struct Options {
   double frameSeconds = 1.0 / 60;
   std::optional<std::string> audioOut;
   std::string assets = DefaultAssetsDir().string();
-  int width = 1280, height = 800;
+  int width = Platform::Sdl::WindowOptions{}.width, height = Platform::Sdl::WindowOptions{}.height;
   bool fullscreen = false;
-  int audioBuffer = 256;
+  int audioBuffer = Platform::Sdl::WindowOptions{}.audioBufferFrames;
   Platform::AudioRest audioRest = Platform::AudioRest::Auto;
   std::string audioSink;
   bool ads = true;
@@ -62,6 +68,27 @@ struct Options {
 struct UsageError {
   std::string message;
 };
+
+// A figure as the help and the messages write it: 3, 0.1, 1000.
+std::string Figure(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// "320x200 to 7680x4320": the sizes --size takes.
+std::string SizeRange() {
+  return std::to_string(Platform::Sdl::kMinWindowWidth) + "x" + std::to_string(Platform::Sdl::kMinWindowHeight) +
+         " to " + std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight);
+}
+
+// "16 to 8192": the blocks --audio-buffer takes, the ones a sound device is asked for.
+std::string BufferRange() {
+  return std::to_string(Platform::kMinDeviceBlockFrames) + " to " + std::to_string(Platform::kMaxDeviceBlockFrames);
+}
+
+// "0.1 to 1000": the frame steps --frame-ms takes.
+std::string FrameMsRange() { return Figure(kMinFrameMs) + " to " + Figure(kMaxFrameMs); }
 
 // "label: a b c" with the names wrapped to the help's width, continuation lines indented under the first
 // name.
@@ -125,7 +152,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       const auto r = std::from_chars(v.data(), end, ms, std::chars_format::fixed);
       if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms < kMinFrameMs ||
           ms > kMaxFrameMs)
-        throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, 0.1 to 1000)"};
+        throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, " + FrameMsRange() + ")"};
       o.frameSeconds = ms / 1000;
     } else if (arg == "--audio-out") {
       o.audioOut = value();
@@ -141,8 +168,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
       };
       if (x == std::string::npos || !whole(std::string_view(v).substr(0, x), w) ||
-          !whole(std::string_view(v).substr(x + 1), h) || w < 320 || h < 200 || w > 7680 || h > 4320)
-        throw UsageError{"--size: bad size '" + v + "' (WxH, from 320x200 to 7680x4320)"};
+          !whole(std::string_view(v).substr(x + 1), h) || w < Platform::Sdl::kMinWindowWidth ||
+          h < Platform::Sdl::kMinWindowHeight || w > kMaxWidth || h > kMaxHeight)
+        throw UsageError{"--size: bad size '" + v + "' (WxH, from " + SizeRange() + ")"};
       o.width = w;
       o.height = h;
     } else if (arg == "--fullscreen") {
@@ -152,8 +180,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
       const std::string v = value();
       int n = 0;
       const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 16 || n > 8192)
-        throw UsageError{"--audio-buffer: bad value '" + v + "' (frames, 16 to 8192)"};
+      if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || n < Platform::kMinDeviceBlockFrames ||
+          n > Platform::kMaxDeviceBlockFrames)
+        throw UsageError{"--audio-buffer: bad value '" + v + "' (frames, " + BufferRange() + ")"};
       o.audioBuffer = n;
     } else if (arg == "--audio-rest") {
       const std::string v = value();
@@ -306,6 +335,11 @@ int EndAudio(Platform::WavStream& wav, const std::string& file, const std::strin
 }  // namespace
 
 std::string Usage() {
+  // The figures the help gives are read where they live, so the text never says other than the program does.
+  const std::string hold = Figure(ChildLock::kHoldSeconds);
+  const std::string rest = Figure(Platform::DriverOptions{}.quietBeforeAudioRest);
+  const Platform::Sdl::WindowOptions window;
+  const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
   return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
        tunelet --inspect [TYPE] [--light-theme] [--script FILE]
        tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-sink NAME] [--audio-rest HOW]
@@ -313,16 +347,20 @@ std::string Usage() {
 All take [--assets DIR], [--seed N], [--settings FILE] and [--child-lock].
 
 Without --headless Tunelet opens its window and plays through the sound server; keys A S D F G H J K
-play C to C2, F11 switches full screen, Escape quits (with the child lock on: held for 2 s). With
+play C to C2, F11 switches full screen, Escape quits (with the child lock on: held for )" +
+         hold + R"( s). With
 --headless it runs the one screen with no window and no sound device, one fixed frame step at a time.
 
-  --size WxH          window size in pixels, 320x200 to 7680x4320 (default 1280x800);
+  --size WxH          window size in pixels, )" +
+         SizeRange() + R"( (default )" + size + R"();
                       headless: the size screenshots and the dump's rects are in
   --fullscreen        start full screen
-  --audio-buffer N    the block sound is written in, in frames, 16 to 8192 (default 256)
+  --audio-buffer N    the block sound is written in, in frames, )" +
+         BufferRange() + R"( (default )" + std::to_string(window.audioBufferFrames) + R"()
   --audio-sink NAME   where the sound goes: pulse (the sound server), sdl (SDL's audio) or null
                       (nowhere); default: the first of pulse and sdl that opens
-  --audio-rest HOW    what the sound does after 3 s of quiet: auto (default: the sound server's
+  --audio-rest HOW    what the sound does after )" +
+         rest + R"( s of quiet: auto (default: the sound server's
                       stream is corked, still open, SDL's audio is let go of), quiet (corked),
                       close, pause, or keep (play silence); with the sound server's stream
                       corked, the first note after a rest is as prompt as any
@@ -334,9 +372,11 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
   --snapshot-file F   F12 in the window writes what it shows to F as PNG
   --headless          run without a window
   --script FILE       run the commands in FILE (see below); '-' reads standard input; without a
-                      script the run lasts until the app quits or for 10 s of frames
+                      script the run lasts until the app quits or for )" +
+         Figure(kDefaultRunSeconds) + R"( s of frames
   --seed N            random seed, a whole number, 0 to 18446744073709551615 (default 1)
-  --frame-ms MS       frame step in milliseconds, 0.1 to 1000 (default 1000/60)
+  --frame-ms MS       frame step in milliseconds, )" +
+         FrameMsRange() + R"( (default 1000/60)
   --audio-out FILE    write the mix there as 48 kHz stereo 16-bit WAV while the run goes,
                       completed when it ends however it ends (the script's end, the app
                       quitting, a failed expectation, a bad line from a pipe, SIGINT or
@@ -349,7 +389,8 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
   --settings FILE     keep the settings in FILE (one "key = integer" a line); the window's
                       default is ~/.config/tunelet/settings, headless keeps them in memory
   --child-lock        lock this run, whatever the stored setting (the grown-ups' corner has
-                      its switch): Escape or Back quits only when held for 2 s, and the
+                      its switch): Escape or Back quits only when held for )" +
+         hold + R"( s, and the
                       window's close button only shows how to leave; SIGINT and SIGTERM still
                       quit at once
   --inspect [TYPE]    print TYPE's fields, values, inspector annotations and what an inspector
@@ -386,14 +427,16 @@ a pipe or a FIFO is read and run a line at a time, as it is written.
   expect-sprite NAME SPRITE the image on NAME shows SPRITE (none: no sprite)
   expect-voices N [NOTE]    N voices under notesContainer (only those named NOTE), 0 to 10000
   expect FIELD VALUE        FIELD one of:
-)" + [] {
-    std::string fields;
-    fields += ValueList("gameMode", GameModeNames());
-    fields += ValueList("instrumentSelected", InstrumentNames());
-    fields += ValueList("songPlayStatus", SongPlayStatusNames());
-    fields += std::string(30, ' ') + "SongPlayptr: an integer; stepthru: true false\n";
-    return fields;
-  }() + R"(  region in|out|unknown     every privacy-region question asked so far gets this answer,
+)" +
+         [] {
+           std::string fields;
+           fields += ValueList("gameMode", GameModeNames());
+           fields += ValueList("instrumentSelected", InstrumentNames());
+           fields += ValueList("songPlayStatus", SongPlayStatusNames());
+           fields += std::string(30, ' ') + "SongPlayptr: an integer; stepthru: true false\n";
+           return fields;
+         }() +
+         R"(  region in|out|unknown     every privacy-region question asked so far gets this answer,
                             heard in the next frame
   analytics ok URL          the next analytics fetch answers with URL (the rest of the line,
   analytics fail TEXT       any text) or fails with TEXT
