@@ -15,7 +15,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/draw/painter.hpp"
@@ -113,14 +112,16 @@ TEST_F(PictureCacheTest, TheFolderKeepsToItsBoundOldestUseFirst) {
   const size_t one = 64 * 64 * 4 + 20;
   const PictureCache cache(folder, 3 * one);
   const std::vector<uint32_t> pixels = Pattern(64, 64, 1);
+  // Written in order, each a minute after the one before, all well in the past.
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (int i = 0; i < 3; ++i) {
-    cache.Write("<svg id='" + std::to_string(i) + "'/>", 64, 64, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 256);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // file times apart
+    const std::string svg = "<svg id='" + std::to_string(i) + "'/>";
+    cache.Write(svg, 64, 64, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 256);
+    fs::last_write_time(cache.FileFor(svg, 64, 64), past + std::chrono::minutes(i));
   }
   std::vector<uint32_t> back;
   uint32_t format = 0;
   ASSERT_TRUE(ReadBack(cache, "<svg id='0'/>", 64, 64, 256, back, format));  // now the latest used
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   cache.Write("<svg id='3'/>", 64, 64, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 256);
   const auto kept = [&](int i) {
     return fs::exists(cache.FileFor("<svg id='" + std::to_string(i) + "'/>", 64, 64));
