@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "ui/top_panel.hpp"
 #include "audio/play_notes.hpp"
 #include "automation/fields.hpp"
 #include "automation/json.hpp"
@@ -16,6 +15,7 @@
 #include "platform/ui.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_songs.hpp"
+#include "ui/top_panel.hpp"
 
 namespace Quillmark::Tunelet::Automation {
 
@@ -77,22 +77,12 @@ Platform::AudioSource* VoiceSource(const Object& voice) {
   return voice.GetComponent<Platform::AudioSource>();
 }
 
-}  // namespace
-
-std::string ObjectPath(const Object& object) {
-  std::string path = object.name();
-  for (const Object* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
-  return path;
+void WriteRect(JsonWriter& w, const Platform::Rect& r) {
+  w.BeginArray().Number(r.x).Number(r.y).Number(r.w).Number(r.h).EndArray();
 }
 
-void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& refs,
-               const Platform::ScreenFrame& frame, const Platform::AdsView& ads) {
-  Platform::Host& host = sources.host;
-  JsonWriter w(out, kBreakDepth);
-  w.BeginObject();
-  w.Key("frame").Int(host.clock().frame);
-  w.Key("time").Number(host.clock().time);
-
+// The status line, the mode bar's mode, the instrument and the song's state.
+void WriteAppState(JsonWriter& w, const SceneRefs& refs) {
   const UI::TopPanel* top = refs.topPanel.get();
   const Platform::Text* status = top ? top->statusText.get() : nullptr;
   w.Key("status");
@@ -123,18 +113,19 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
     w.Null();
   w.Key("current").StringOrNull(Data::SongsData::CurrentSongName());
   w.EndObject();
+}
 
-  const auto rect = [&w](const Platform::Rect& r) {
-    w.BeginArray().Number(r.x).Number(r.y).Number(r.w).Number(r.h).EndArray();
-  };
+// The screen's parts in window pixels, as the frame and the ads say.
+void WriteScreen(JsonWriter& w, Platform::Host& host, const Platform::ScreenFrame& frame,
+                 const Platform::AdsView& ads) {
   w.Key("screen").BeginObject();
   w.Key("size").BeginArray().Number(frame.window.x).Number(frame.window.y).EndArray();
   w.Key("surface").BeginArray().Number(frame.layout.surface.x).Number(frame.layout.surface.y).EndArray();
   w.Key("play");
-  rect(frame.layout.ToWindow(host.scene().SurfaceRect()));
+  WriteRect(w, frame.layout.ToWindow(host.scene().SurfaceRect()));
   w.Key("bannerStrip");
   if (ads.on)
-    rect(frame.bannerStrip);
+    WriteRect(w, frame.bannerStrip);
   else
     w.Null();
   w.Key("banner").Bool(ads.on && ads.banner);
@@ -142,15 +133,18 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
   if (ads.on && ads.interstitial) {
     w.BeginObject();
     w.Key("rect");
-    rect(frame.interstitial);
+    WriteRect(w, frame.interstitial);
     w.Key("close");
-    rect(frame.closeButton);
+    WriteRect(w, frame.closeButton);
     w.EndObject();
   } else {
     w.Null();
   }
   w.EndObject();
+}
 
+// Every object in scene order, its rects through the frame's layout.
+void WriteObjects(JsonWriter& w, Platform::Host& host, const Platform::ScreenFrame& frame) {
   const Platform::LayoutTransform& layout = frame.layout;
   w.Key("objects").BeginArray();
   host.scene().ForEachObject([&](Object& o, int) {
@@ -171,10 +165,10 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
     else
       w.Null();
     w.Key("rect");
-    rect(layout.ToWindow(o.WorldRect()));
+    WriteRect(w, layout.ToWindow(o.WorldRect()));
     // Where it is drawn now, with the moves and flourishes of it and its parents; "rect" is where it is hit.
     w.Key("drawn");
-    rect(layout.ToWindow(Platform::DrawnRect(o, host.clock().time)));
+    WriteRect(w, layout.ToWindow(Platform::DrawnRect(o, host.clock().time)));
     const auto* flourish = o.GetComponent<Platform::Flourish>();
     const auto motion = flourish ? flourish->MotionAt(host.clock().time) : Platform::Flourish::Motion::none;
     w.Key("motion");
@@ -185,7 +179,10 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
     w.EndObject();
   });
   w.EndArray();
+}
 
+// The voices under the notes' container.
+void WriteVoices(JsonWriter& w, const SceneRefs& refs) {
   w.Key("voices").BeginArray();
   if (const Object* container = refs.notesContainer.get()) {
     for (size_t i = 0; i < container->ChildCount(); ++i) {
@@ -209,7 +206,10 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
     }
   }
   w.EndArray();
+}
 
+// The settings as the store keeps them and the ads' last consent.
+void WriteStored(JsonWriter& w, const DumpSources& sources) {
   w.Key("settings").BeginObject();
   for (const auto& [key, value] : sources.settings) w.Key(key).Int(value);
   w.EndObject();
@@ -220,7 +220,9 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
     w.Bool(*consent);
   else
     w.Null();
+}
 
+void WriteAnimators(JsonWriter& w, Platform::Host& host) {
   w.Key("animators").BeginArray();
   host.scene().ForEachObject([&](Object& o, int) {
     const auto* animator = o.GetComponent<Platform::Animator>();
@@ -239,16 +241,21 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
     w.EndObject();
   });
   w.EndArray();
+}
 
+// The dialogs shown, in scene order.
+void WriteDialogs(JsonWriter& w, Platform::Host& host) {
   w.Key("dialogs").BeginArray();
   host.scene().ForEachObject([&](Object& o, int) {
     if (!o.ShownInHierarchy()) return;
     if (const auto* view = o.GetComponent<Kit::Noticard::NoticardView>()) WriteDialog(w, o, *view);
   });
   w.EndArray();
+}
 
+void WriteCalls(JsonWriter& w, const Platform::CallLog& calls) {
   w.Key("calls").BeginArray();
-  for (const Platform::CallRecord& c : sources.calls.records()) {
+  for (const Platform::CallRecord& c : calls.records()) {
     w.BeginObject();
     w.Key("frame").Int(c.frame);
     w.Key("service").String(c.service);
@@ -259,6 +266,31 @@ void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& r
     w.EndObject();
   }
   w.EndArray();
+}
+
+}  // namespace
+
+std::string ObjectPath(const Object& object) {
+  std::string path = object.name();
+  for (const Object* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+void WriteDump(std::ostream& out, const DumpSources& sources, const SceneRefs& refs,
+               const Platform::ScreenFrame& frame, const Platform::AdsView& ads) {
+  Platform::Host& host = sources.host;
+  JsonWriter w(out, kBreakDepth);
+  w.BeginObject();
+  w.Key("frame").Int(host.clock().frame);
+  w.Key("time").Number(host.clock().time);
+  WriteAppState(w, refs);
+  WriteScreen(w, host, frame, ads);
+  WriteObjects(w, host, frame);
+  WriteVoices(w, refs);
+  WriteStored(w, sources);
+  WriteAnimators(w, host);
+  WriteDialogs(w, host);
+  WriteCalls(w, sources.calls);
   w.EndObject();
   out << '\n';
 }

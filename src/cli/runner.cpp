@@ -86,6 +86,34 @@ std::string CallList(const std::vector<Platform::CallRecord>& calls, size_t firs
   return out;
 }
 
+// One command's line, for what it reports: its messages name the file and line, and the objects it names.
+class Line {
+ public:
+  Line(const std::string& file, const Command& cmd, std::ostream& err, Platform::Scene& scene)
+      : name(CommandName(cmd.kind)), file_(file), cmd_(cmd), err_(err), scene_(scene) {}
+
+  int report(const Result& r) const {
+    err_ << LineMessage(file_, cmd_.line, r.message) << '\n';
+    return r.code;
+  }
+  // The object a command names, or nullptr after reporting it.
+  Object* find(const std::string& objectName) const {
+    Object* o = scene_.Find(objectName);
+    if (!o) report({kExitBadInput, std::string(name) + ": unknown object '" + objectName + "'"});
+    return o;
+  }
+
+  const char* const name;
+
+ private:
+  const std::string& file_;
+  const Command& cmd_;
+  std::ostream& err_;
+  Platform::Scene& scene_;
+};
+
+Platform::Vec2 Centre(const Object& o) { return o.WorldRect().Centre(); }
+
 Platform::RegionAnswer RegionAnswerOf(const std::string& word) {
   if (word == "in") return Platform::RegionAnswer::InEEA;
   if (word == "out") return Platform::RegionAnswer::NotInEEA;
@@ -196,57 +224,77 @@ void Runner::Finish() {
 
 int Runner::Execute(const std::string& file, const Command& cmd) {
   using K = CommandKind;
-  using Kind = InputEvent::Kind;
-  Platform::Scene& scene = headless_->host().scene();
-  const char* name = CommandName(cmd.kind);
-
-  const auto report = [&](const Result& r) {
-    err_ << LineMessage(file, cmd.line, r.message) << '\n';
-    return r.code;
-  };
-  // The object a command names, or nullptr after reporting it.
-  const auto find = [&](const std::string& objectName) -> Object* {
-    Object* o = scene.Find(objectName);
-    if (!o) report({kExitBadInput, std::string(name) + ": unknown object '" + objectName + "'"});
-    return o;
-  };
-  const auto centre = [](const Object& o) { return o.WorldRect().Centre(); };
-
+  const Line line(file, cmd, err_, headless_->host().scene());
   switch (cmd.kind) {
     case K::Frames: RunFrames(cmd.number); return kExitOk;
     case K::Wait: {
       // The parser bounds the seconds and the command line the step, so this holds for every accepted run.
       const std::optional<int64_t> frames = FramesFor(cmd.seconds, headless_->frameSeconds());
-      if (!frames) return report({kExitBadInput, std::string(name) + ": too many frames at this frame step"});
+      if (!frames)
+        return line.report({kExitBadInput, std::string(line.name) + ": too many frames at this frame step"});
       RunFrames(*frames);
       return kExitOk;
     }
     case K::Move:
     case K::Down:
+    case K::Up:
+    case K::Click:
+    case K::Touch:
+    case K::Lift:
+    case K::Back:
+    case K::Key:
+    case K::KeyDown:
+    case K::KeyUp:
+    case K::Close:
+    case K::Answer: return ExecuteInput(file, cmd);
+    case K::ExpectText:
+    case K::ExpectSprite:
+    case K::ExpectVoices:
+    case K::Expect:
+    case K::ExpectCall:
+    case K::ExpectSetting: return ExecuteExpectation(file, cmd);
+    case K::Dump:
+    case K::Region:
+    case K::Analytics:
+    case K::Screenshot:
+    case K::Invoke: return ExecuteOutput(file, cmd);
+  }
+  return kExitOk;
+}
+
+// Input commands queue device events, delivered in order by the next frame that runs.
+int Runner::ExecuteInput(const std::string& file, const Command& cmd) {
+  using K = CommandKind;
+  using Kind = InputEvent::Kind;
+  const Line line(file, cmd, err_, headless_->host().scene());
+  Platform::Scene& scene = headless_->host().scene();
+  switch (cmd.kind) {
+    case K::Move:
+    case K::Down:
     case K::Up: {
-      Object* o = find(cmd.args[0]);
+      Object* o = line.find(cmd.args[0]);
       if (!o) return kExitBadInput;
       const Kind kind = cmd.kind == K::Move   ? Kind::MouseMove
                         : cmd.kind == K::Down ? Kind::MouseDown
                                               : Kind::MouseUp;
-      Queue(Event(kind, centre(*o)));
+      Queue(Event(kind, Centre(*o)));
       return kExitOk;
     }
     case K::Click: {
-      Object* o = find(cmd.args[0]);
+      Object* o = line.find(cmd.args[0]);
       if (!o) return kExitBadInput;
       // The up goes where the down went, even if the click moved or removed the object.
-      const Platform::Vec2 at = centre(*o);
+      const Platform::Vec2 at = Centre(*o);
       Queue(Event(Kind::MouseDown, at));
       if (!quit()) Step();
       Queue(Event(Kind::MouseUp, at));
       return kExitOk;
     }
     case K::Touch: {
-      Object* o = find(cmd.args[0]);
+      Object* o = line.find(cmd.args[0]);
       if (!o) return kExitBadInput;
       // A begin of a finger already down is a slide to the new place (pointer.hpp), so one event serves both.
-      Queue(Event(Kind::TouchBegin, centre(*o), static_cast<int>(cmd.number)));
+      Queue(Event(Kind::TouchBegin, Centre(*o), static_cast<int>(cmd.number)));
       return kExitOk;
     }
     case K::Lift: Queue(Event(Kind::TouchEnd, {}, static_cast<int>(cmd.number))); return kExitOk;
@@ -260,85 +308,6 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
     case K::KeyDown: Queue(Event(Kind::KeyDown, {}, 0, cmd.args[0])); return kExitOk;
     case K::KeyUp: Queue(Event(Kind::KeyUp, {}, 0, cmd.args[0])); return kExitOk;
     case K::Close: Queue(Event(Kind::CloseRequest)); return kExitOk;
-    case K::ExpectText: {
-      Object* o = find(cmd.args[0]);
-      if (!o) return kExitBadInput;
-      const std::string& want = cmd.args[1];
-      const auto* text = o->GetComponentInSubtree<Platform::Text>();
-      const std::string what = "text " + Automation::JsonQuote(want) + " on " + cmd.args[0];
-      if (!text) return report(Fail(what, "no text label"));
-      if (text->text != want) return report(Fail(what, Automation::JsonQuote(text->text)));
-      return kExitOk;
-    }
-    case K::ExpectSprite: {
-      Object* o = find(cmd.args[0]);
-      if (!o) return kExitBadInput;
-      const std::string& want = cmd.args[1];
-      const auto* image = o->GetComponent<Platform::Image>();
-      const std::string what = "sprite " + want + " on " + cmd.args[0];
-      if (!image) return report(Fail(what, "no image"));
-      const std::string got = image->sprite ? image->sprite->name : "none";
-      if (got != want) return report(Fail(what, got));
-      return kExitOk;
-    }
-    case K::ExpectVoices: {
-      int64_t count = 0;
-      if (const Object* container = refs_.notesContainer.get())
-        for (size_t i = 0; i < container->ChildCount(); ++i)
-          if (const Object* v = container->Child(i); v && (cmd.args.empty() || v->name() == cmd.args[0])) ++count;
-      if (count == cmd.number) return kExitOk;
-      const std::string suffix = cmd.args.empty() ? "" : " named " + cmd.args[0];
-      return report(Fail(Plural(cmd.number, "voice") + suffix, std::to_string(count)));
-    }
-    case K::Expect: {
-      const std::string& field = cmd.args[0];
-      const std::optional<std::string> got = Automation::ReadField(refs_, field);
-      if (got && *got == cmd.args[1]) return kExitOk;
-      return report(Fail(field + " " + cmd.args[1], got ? *got : "no " + field + " (its component is gone)"));
-    }
-    case K::Dump: {
-      if (cmd.args.empty()) {
-        Dump(out_);
-        out_.flush();
-        return kExitOk;
-      }
-      std::ostringstream text;
-      Dump(text);
-      std::ofstream file(cmd.args[0], std::ios::binary | std::ios::trunc);
-      file << text.str();
-      file.close();
-      if (!file) return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "'"});
-      return kExitOk;
-    }
-    case K::Region: headless_->region().Answer(RegionAnswerOf(cmd.args[0])); return kExitOk;
-    case K::Analytics: headless_->analytics().NextAnswer(cmd.args[0] == "ok", cmd.args[1]); return kExitOk;
-    case K::ExpectCall: {
-      const std::vector<Platform::CallRecord>& calls = headless_->calls().records();
-      const bool withArgs = cmd.number != 0;
-      const std::vector<std::string> want(cmd.args.begin() + 2, cmd.args.end());
-      for (size_t i = callsChecked_; i < calls.size(); ++i) {
-        const Platform::CallRecord& c = calls[i];
-        if (c.service == cmd.args[0] && c.call == cmd.args[1] && (!withArgs || c.args == want)) {
-          callsChecked_ = i + 1;
-          return kExitOk;
-        }
-      }
-      return report({kExitExpectationFailed, "expected a call " +
-                                                 CallText(cmd.args[0], cmd.args[1], want, withArgs) +
-                                                 ", got: " + CallList(calls, callsChecked_)});
-    }
-    case K::ExpectSetting: {
-      const std::optional<int> value = headless_->settings().Peek(cmd.args[0]);
-      const std::string got = value ? std::to_string(*value) : "absent";
-      if (got == cmd.args[1]) return kExitOk;
-      return report(Fail("setting " + cmd.args[0] + " " + cmd.args[1], got));
-    }
-    case K::Screenshot: {
-      std::string error = "this build has no drawing (configured without the window)";
-      if (!screenshot_ || !screenshot_(scene, assets_, width_, height_, Ads(), cmd.args[0], &error))
-        return report({kExitBadInput, std::string(name) + ": cannot write '" + cmd.args[0] + "': " + error});
-      return kExitOk;
-    }
     case K::Answer: {
       // The dialog on top is the last shown one in scene order, as the dialog host stacks them.
       Object* dialog = nullptr;
@@ -359,19 +328,122 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
         }
       }
       if (!button)
-        return report(Fail("a dialog button reading " + cmd.args[0], dialog ? "none reads it" : "no dialog"));
-      const Platform::Vec2 at = centre(*button);
+        return line.report(Fail("a dialog button reading " + cmd.args[0], dialog ? "none reads it" : "no dialog"));
+      const Platform::Vec2 at = Centre(*button);
       Queue(Event(Kind::MouseDown, at));
       if (!quit()) Step();
       Queue(Event(Kind::MouseUp, at));
       return kExitOk;
     }
+    default: break;
+  }
+  return kExitOk;
+}
+
+// Expectations read the state the frames so far left; a failed one ends the run with status 1.
+int Runner::ExecuteExpectation(const std::string& file, const Command& cmd) {
+  using K = CommandKind;
+  const Line line(file, cmd, err_, headless_->host().scene());
+  switch (cmd.kind) {
+    case K::ExpectText: {
+      Object* o = line.find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      const std::string& want = cmd.args[1];
+      const auto* text = o->GetComponentInSubtree<Platform::Text>();
+      const std::string what = "text " + Automation::JsonQuote(want) + " on " + cmd.args[0];
+      if (!text) return line.report(Fail(what, "no text label"));
+      if (text->text != want) return line.report(Fail(what, Automation::JsonQuote(text->text)));
+      return kExitOk;
+    }
+    case K::ExpectSprite: {
+      Object* o = line.find(cmd.args[0]);
+      if (!o) return kExitBadInput;
+      const std::string& want = cmd.args[1];
+      const auto* image = o->GetComponent<Platform::Image>();
+      const std::string what = "sprite " + want + " on " + cmd.args[0];
+      if (!image) return line.report(Fail(what, "no image"));
+      const std::string got = image->sprite ? image->sprite->name : "none";
+      if (got != want) return line.report(Fail(what, got));
+      return kExitOk;
+    }
+    case K::ExpectVoices: {
+      int64_t count = 0;
+      if (const Object* container = refs_.notesContainer.get())
+        for (size_t i = 0; i < container->ChildCount(); ++i)
+          if (const Object* v = container->Child(i); v && (cmd.args.empty() || v->name() == cmd.args[0])) ++count;
+      if (count == cmd.number) return kExitOk;
+      const std::string suffix = cmd.args.empty() ? "" : " named " + cmd.args[0];
+      return line.report(Fail(Plural(cmd.number, "voice") + suffix, std::to_string(count)));
+    }
+    case K::Expect: {
+      const std::string& field = cmd.args[0];
+      const std::optional<std::string> got = Automation::ReadField(refs_, field);
+      if (got && *got == cmd.args[1]) return kExitOk;
+      return line.report(Fail(field + " " + cmd.args[1], got ? *got : "no " + field + " (its component is gone)"));
+    }
+    case K::ExpectCall: {
+      const std::vector<Platform::CallRecord>& calls = headless_->calls().records();
+      const bool withArgs = cmd.number != 0;
+      const std::vector<std::string> want(cmd.args.begin() + 2, cmd.args.end());
+      for (size_t i = callsChecked_; i < calls.size(); ++i) {
+        const Platform::CallRecord& c = calls[i];
+        if (c.service == cmd.args[0] && c.call == cmd.args[1] && (!withArgs || c.args == want)) {
+          callsChecked_ = i + 1;
+          return kExitOk;
+        }
+      }
+      return line.report({kExitExpectationFailed, "expected a call " +
+                                                      CallText(cmd.args[0], cmd.args[1], want, withArgs) +
+                                                      ", got: " + CallList(calls, callsChecked_)});
+    }
+    case K::ExpectSetting: {
+      const std::optional<int> value = headless_->settings().Peek(cmd.args[0]);
+      const std::string got = value ? std::to_string(*value) : "absent";
+      if (got == cmd.args[1]) return kExitOk;
+      return line.report(Fail("setting " + cmd.args[0] + " " + cmd.args[1], got));
+    }
+    default: break;
+  }
+  return kExitOk;
+}
+
+// What the run hands out (a dump, a screenshot, a method called) and the answers scripted for the services.
+int Runner::ExecuteOutput(const std::string& file, const Command& cmd) {
+  using K = CommandKind;
+  const Line line(file, cmd, err_, headless_->host().scene());
+  Platform::Scene& scene = headless_->host().scene();
+  switch (cmd.kind) {
+    case K::Dump: {
+      if (cmd.args.empty()) {
+        Dump(out_);
+        out_.flush();
+        return kExitOk;
+      }
+      std::ostringstream text;
+      Dump(text);
+      std::ofstream file(cmd.args[0], std::ios::binary | std::ios::trunc);
+      file << text.str();
+      file.close();
+      if (!file)
+        return line.report({kExitBadInput, std::string(line.name) + ": cannot write '" + cmd.args[0] + "'"});
+      return kExitOk;
+    }
+    case K::Region: headless_->region().Answer(RegionAnswerOf(cmd.args[0])); return kExitOk;
+    case K::Analytics: headless_->analytics().NextAnswer(cmd.args[0] == "ok", cmd.args[1]); return kExitOk;
+    case K::Screenshot: {
+      std::string error = "this build has no drawing (configured without the window)";
+      if (!screenshot_ || !screenshot_(scene, assets_, width_, height_, Ads(), cmd.args[0], &error))
+        return line.report(
+            {kExitBadInput, std::string(line.name) + ": cannot write '" + cmd.args[0] + "': " + error});
+      return kExitOk;
+    }
     case K::Invoke: {
-      Object* o = find(cmd.args[0]);
+      Object* o = line.find(cmd.args[0]);
       if (!o) return kExitBadInput;
       Platform::Component* target = FirstInspectable(*o);
       if (!target)
-        return report({kExitBadInput, std::string(name) + ": no inspectable component on '" + cmd.args[0] + "'"});
+        return line.report(
+            {kExitBadInput, std::string(line.name) + ": no inspectable component on '" + cmd.args[0] + "'"});
       // A missing method is the kit's one log line, here the run's error stream; the script goes on.
       using CallMethods = Kit::Fairlens::Core::Fairlens::CallMethods;
       std::ostream* const log = std::exchange(CallMethods::log, &err_);
@@ -379,6 +451,8 @@ int Runner::Execute(const std::string& file, const Command& cmd) {
       CallMethods::log = log;
       return kExitOk;
     }
+
+    default: break;
   }
   return kExitOk;
 }

@@ -79,6 +79,9 @@ class Runner {
  private:
   void Step();
   int Execute(const std::string& file, const Command& cmd);
+  int ExecuteInput(const std::string& file, const Command& cmd);
+  int ExecuteExpectation(const std::string& file, const Command& cmd);
+  int ExecuteOutput(const std::string& file, const Command& cmd);
   void Queue(Platform::InputEvent e);
   // The automation's dump of the state now, with this run's screen and stored settings.
   void Dump(std::ostream& out);
