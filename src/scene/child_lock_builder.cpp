@@ -26,6 +26,10 @@ constexpr int kLockSortOrder = 20;
 constexpr float kBadgeSide = 100, kBadgeMargin = 6, kIconSide = 64, kDotSide = 14;
 constexpr float kRingRadius = (kBadgeSide - kDotSide) / 2;
 
+// The hold in the switch's words, which count whole seconds (and say "seconds").
+constexpr int kHoldWholeSeconds = static_cast<int>(ChildLock::kHoldSeconds);
+static_assert(kHoldWholeSeconds == ChildLock::kHoldSeconds && kHoldWholeSeconds > 1);
+
 // What the lock draws never takes a pointer: the badge sits on the mode bar and must not swallow a tap.
 Image& Picture(Object& o, SpriteRef sprite) {
   Image& image = o.AddComponent<Image>();
@@ -61,7 +65,8 @@ ChildLockSwitch& BuildChildLockSwitch(Scene& scene, Object* parent, Placement pl
   });
   const float textX = box.h * 2 + 30;
   Words(scene, "childLockHeading", &row, "Child lock", 40, {{0, 0}, {1, 0}, {textX, 0}, {0, box.h * 0.55f}}, kInk);
-  Words(scene, "childLockExplanation", &row, "On: leave by holding Esc (or Back) for 2 seconds.", 26,
+  Words(scene, "childLockExplanation", &row,
+        "On: leave by holding Esc (or Back) for " + std::to_string(kHoldWholeSeconds) + " seconds.", 26,
         {{0, 0}, {1, 0}, {textX, box.h * 0.55f}, {0, box.h}}, kSoftInk);
   return flip;
 }
