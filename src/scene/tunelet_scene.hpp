@@ -1,5 +1,6 @@
 // The one screen of Tunelet, built in code: every object, named after the field that refers to it, every
-// reference set and every control bound. Nothing else in the program creates scene content, voices aside.
+// reference set and every control bound. Nothing outside this folder creates scene content, voices and the
+// kit's dialogs aside.
 #pragma once
 
 #include <filesystem>
