@@ -5,6 +5,7 @@
 
 #include "data/songs_data.hpp"
 #include "platform/flourish.hpp"
+#include "scene/look.hpp"
 #include "ui/panel_songs.hpp"
 
 namespace Quillmark::Tunelet {
@@ -43,7 +44,7 @@ void BuildSongPanel(Object& panel, SpriteRef backdrop, SpriteRef button,
     text.text = book[i].title;
     text.fontSize = kTuneTitleSize;
     text.wrap = true;
-    text.color = {0.149f, 0.165f, 0.251f, 0.9f};  // the panel makes them opaque when first shown
+    text.color = {Look::kLabelInk.r, Look::kLabelInk.g, Look::kLabelInk.b, 0.9f};  // opaque once first shown
   }
 }
 

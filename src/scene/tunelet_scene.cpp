@@ -386,8 +386,7 @@ void BuildSongs(Scene& scene, Object* canvas, const SpriteMaker& sprite, ScreenL
                  [&](const std::string& tune) { return OptionalSprite(store, "sprites/tunes/" + tune); });
   songs.SetShown(false);
   screen.songs = songs;
-  for (size_t i = 0; i < screen.tuneButtons.size() && i < songs.ChildCount(); ++i)
-    screen.tuneButtons[i] = songs.Child(i);
+  screen.tuneButtons = panelSongs.tuneButtons;
   parts.songs = &songs;
   parts.panelSongs = &panelSongs;
 }
