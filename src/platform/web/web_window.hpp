@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/audio_constants.hpp"
 #include "platform/backend.hpp"
 #include "platform/frame_driver.hpp"
 #include "platform/house_ads.hpp"
@@ -49,7 +50,8 @@ struct WebOptions {
 
 class WebWindow final : public Backend {
  public:
-  static constexpr int kMaxRenderFrames = 8192;
+  // The most the page's script processor is mixed for in one call: a sound device's largest block.
+  static constexpr int kMaxRenderFrames = kMaxDeviceBlockFrames;
 
   WebWindow(const WebOptions& options, std::filesystem::path assetsRoot);
   ~WebWindow() override;
