@@ -25,13 +25,27 @@
 
 namespace Quillmark::Platform::Web {
 
+// The page's side of the sound (web/page.js, Module.tuneletSound): each call posts one message to the worklet's
+// port, or rests or wakes the audio context, copying what it is given, so nothing is held past the call. The
+// page's program posts through worklet_page.cpp; a test hears the calls itself.
+class PageSound {
+ public:
+  virtual ~PageSound() = default;
+  virtual void PostCommands(const double* words, int count) = 0;
+  virtual void SendClip(double id, const int16_t* samples, int count, double frames, int channels) = 0;
+  virtual void ForgetClip(double id) = 0;
+  // The context suspended stops the worklet's renders altogether while the app rests.
+  virtual void Rest() = 0;
+  virtual void Wake() = 0;
+};
+
 class WorkletSink final : public AudioSink {
  public:
   enum class Sound { NotStarted, Worklet, Script };
   // Numbers per command posted: kind, slot, generation, volume, clip (-1 none), loop, steal sequence.
   static constexpr int kCommandWords = 7;
 
-  explicit WorkletSink(Mixer& mixer);
+  WorkletSink(Mixer& mixer, PageSound& page);
 
   std::string_view name() const override { return "worklet"; }
   void AfterFrame(const FrameSound& frame) override;
@@ -51,6 +65,7 @@ class WorkletSink final : public AudioSink {
   void ForgetGoneClips();
 
   Mixer& mixer_;
+  PageSound& page_;
   Sound sound_ = Sound::NotStarted;
   struct Sent {
     double id;
