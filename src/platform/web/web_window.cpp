@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/audio/audio_constants.hpp"
+#include "platform/web/canvas_point.hpp"
 
 namespace Quillmark::Platform::Web {
 
@@ -55,12 +56,9 @@ void WebWindow::Attach(Host& host) {
 }
 
 Vec2 WebWindow::MousePoint(int x, int y) const {
-  // SDL gives the mouse in CSS pixels; the canvas has the device's pixels.
   int w = 0, h = 0;
   SDL_GetWindowSize(screen_.window(), &w, &h);
-  const float sx = w > 0 ? static_cast<float>(screen_.width()) / static_cast<float>(w) : 1;
-  const float sy = h > 0 ? static_cast<float>(screen_.height()) / static_cast<float>(h) : 1;
-  return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+  return CanvasPoint(x, y, w, h, screen_.width(), screen_.height());
 }
 
 void WebWindow::Handle(const SDL_Event& e, Host& host) {
