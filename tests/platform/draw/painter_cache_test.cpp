@@ -88,22 +88,28 @@ TEST_F(PainterCache, APictureAtItsOwnShapeSharesTheStretchedOnesTexture) {
   EXPECT_EQ(painter->TextureBytes(), size_t{4} * 320 * 200);
 }
 
-// On a screen with two window pixels to a layout pixel, an opaque soft picture (the top bar) is rasterised at half
-// its size and a crisp one (a key's letter) whole; at the usual density both are whole.
+// On a screen with two window pixels to a layout pixel, a picture the scene names soft (the top bar) is
+// rasterised at half its size and a crisp one (a key's letter) whole; at the usual density both are whole. The
+// painter knows no picture by name: a scene that names the letter soft instead gets the letter halved.
 TEST(PainterDensity, SoftPicturesAreHalvedOnlyOnADenseScreen) {
   struct Case {
     int w, h;  // the window
     const char* picture;
-    size_t bytes;  // what drawing it stretched over 400 x 200 keeps
+    bool letterSoft;  // the scene names the key's letter soft instead of the top bar
+    size_t bytes;     // what drawing it stretched over 400 x 200 keeps
   };
-  const Case cases[] = {{2560, 1600, "sprites/spTopPanel", size_t{4} * 200 * 100},
-                        {2560, 1600, "sprites/spNoteFaceC1", size_t{4} * 400 * 200},
-                        {1280, 800, "sprites/spTopPanel", size_t{4} * 400 * 200},
-                        {1280, 800, "sprites/spNoteFaceC1", size_t{4} * 400 * 200}};
+  const Case cases[] = {{2560, 1600, "sprites/spTopPanel", false, size_t{4} * 200 * 100},
+                        {2560, 1600, "sprites/spNoteFaceC1", false, size_t{4} * 400 * 200},
+                        {1280, 800, "sprites/spTopPanel", false, size_t{4} * 400 * 200},
+                        {1280, 800, "sprites/spNoteFaceC1", false, size_t{4} * 400 * 200},
+                        {2560, 1600, "sprites/spTopPanel", true, size_t{4} * 400 * 200},
+                        {2560, 1600, "sprites/spNoteFaceC1", true, size_t{4} * 200 * 100}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.picture);
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.picture +
+                 (c.letterSoft ? " (letter soft)" : ""));
     HeadlessHost headless{TUNELET_TEST_ASSETS, 1, 1.0 / 60};
     Tunelet::BuildScene(headless.host());
+    if (c.letterSoft) headless.host().resources().pictureRoles().soft = {"sprites/spNoteFaceC1"};
     headless.StepFrame();
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
         SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888), &SDL_FreeSurface};
