@@ -96,8 +96,7 @@ Text& Line(Scene& scene, const std::string& name, Object* parent, const std::str
 
 // The information panel: in, it fills the play surface; out, it waits just below it, transparent, so nothing of
 // it shows in the margins a wide or tall window leaves.
-UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite,
-                              ChildLockSwitch*& lockSwitch) {
+UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite) {
   Object& panel = scene.CreateObject("panelInfo", canvas);
   panel.rect = kPanelIn;
   panel.AddComponent<Image>().sprite = sprite("spInfoPanel", kPanelCard);
@@ -126,7 +125,6 @@ UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& s
   exit.onClick.push_back([target] {
     if (auto* p = target.get()) p->Exit();
   });
-  lockSwitch = &BuildChildLockSwitch(scene, &panel, Middle(-380, 540, 760, 90), 90);
   return info;
 }
 
@@ -439,10 +437,12 @@ void BuildKeyboard(Scene& scene, Object* canvas, const SpriteMaker& sprite, Scre
 void BuildGrownUpsCorner(Scene& scene, const SpriteMaker& sprite, ScreenLayout& screen, Parts& parts) {
   Object& panelsCanvas = scene.CreateObject("panelsCanvas");
   panelsCanvas.AddComponent<Canvas>().SetSortOrder(kPanelsSortOrder);
-  ChildLockSwitch* lockSwitch = nullptr;
-  parts.panelInfo = &BuildInfoPanel(scene, &panelsCanvas, sprite, lockSwitch);
+  parts.panelInfo = &BuildInfoPanel(scene, &panelsCanvas, sprite);
+  // The lock's switch is the information panel's last row.
+  ChildLockSwitch& lockSwitch =
+      BuildChildLockSwitch(scene, &parts.panelInfo->GetObject(), Middle(-380, 540, 760, 90), 90);
   parts.panelPrivacy = &BuildPrivacyPanel(scene, &panelsCanvas, sprite, PrivacyPageUrl(sprite.store().root()));
-  parts.childLock = BuildChildLock(scene, *parts.app, *lockSwitch);
+  parts.childLock = BuildChildLock(scene, *parts.app, lockSwitch);
   if (ChildLock* lock = parts.childLock.get()) screen.cornerBadge = lock->badge;
 }
 
