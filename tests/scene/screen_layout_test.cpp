@@ -25,8 +25,11 @@ bool Inside(const Rect& inner, const Rect& outer) {
          inner.y + inner.h <= outer.y + outer.h + e;
 }
 
+// Parts that meet edge to edge do not overlap, even where the sums that place them round a hair apart (a build
+// with other floating-point flags, the sanitizers', lands a few ULPs off).
 bool Overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  constexpr float kHair = 1e-3f;
+  return a.x + kHair < b.x + b.w && b.x + kHair < a.x + a.w && a.y + kHair < b.y + b.h && b.y + kHair < a.y + a.h;
 }
 
 template <size_t N>
