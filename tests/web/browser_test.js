@@ -137,6 +137,11 @@ async function run(client, port, base, getServer, stopServer) {
     await until("the full-screen ad closed", (x) => !x.screen.interstitial);
     ++adsClosed;
   };
+  // Until the page has run a frame after now: what was dispatched before has been delivered.
+  const nextFrame = async (what) => {
+    const frame = (await dump()).frame;
+    await until(what, (x) => x.frame > frame);
+  };
   const touch = async (name, hold = 60) => {
     await closeAd();
     const at = centre(await dump(), name);
@@ -144,7 +149,7 @@ async function run(client, port, base, getServer, stopServer) {
     await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id }] });
     await sleep(hold);
     await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
-    await sleep(40);
+    await nextFrame(`the lift from ${name}`);
   };
   // Loaded: the first frame is drawn and every sample bank has come (the page fetches them after that frame);
   // from then on nothing more may be asked of the network.
@@ -275,7 +280,7 @@ async function run(client, port, base, getServer, stopServer) {
     d = await until(`C in ${name}`, (x) => x.voices.some((v) => v.playing && v.clip === clip)).catch((e) => e);
     check(`C sounds in ${name}`, !(d instanceof Error), d.message);
     await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
-    await sleep(40);
+    await nextFrame(`the lift from C in ${name}`);
   }
 
   // Modes: each button of the mode bar switches to its mode.
@@ -323,7 +328,8 @@ async function run(client, port, base, getServer, stopServer) {
     const keys = ["noteC1", "noteC2"].map((n) => object(d, n).rect);
     check(`the keys lie on the ${label}'s screen`, keys.every((r) => r[0] >= 0 && r[1] >= 0 &&
       r[0] + r[2] <= width * scale + 1 && r[1] + r[3] <= height * scale + 1), JSON.stringify(keys));
-    await sleep(200);
+    // Two animation frames: the one that draws the new size, and the one after it has gone up.
+    await evaluate("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))");
     const shot = await Page.captureScreenshot({ format: "png" });
     fs.writeFileSync(path.join(outDir, `${label}.png`), Buffer.from(shot.data, "base64"));
   }
