@@ -13,6 +13,19 @@
 //   FrameDriver driver(host, backend);            the one loop
 //   driver.Run(); driver.Finish();                until over; then whatever is held goes up in a last frame
 //   backend.Detach();                             lets go of the host before it goes
+//
+// A new backend starts from this; headless/headless_backend.hpp is the smallest real one, and a backend with an
+// SDL screen shares its window, input and redraw check through sdl_screen/sdl_screen.hpp:
+//
+//   class MyBackend final : public Backend {
+//    public:
+//     Services services() override;                            the device's settings, app, ads, region, analytics
+//     void Attach(Host& host) override;                        the sink on host.mixer(); the scene's surface
+//     double Now() override;                                   a monotonic clock in seconds
+//     void WaitEvents(double deadline, Host& host) override;   sleep, then host.QueueEvent each device event
+//     AudioSink& sound() override;                             the sink made in Attach
+//     void Present(Host& host) override;                       draw, if what the scene shows changed
+//   };
 #pragma once
 
 #include <limits>
