@@ -1,5 +1,6 @@
 #include "cli/app_main.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -9,6 +10,9 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/child_lock.hpp"
 #include "automation/fields.hpp"
@@ -108,6 +112,230 @@ std::string ValueList(const std::string& label, const std::vector<std::string>& 
   return out + "\n";
 }
 
+// How an option takes its value.
+enum class Takes {
+  Nothing,   // a switch: "--fullscreen"; "--fullscreen=x" is refused
+  Value,     // the next argument or what follows '='; an option in its place means it was left out
+  Optional,  // as Value, but a following option (anything starting with '-') is not one: "--inspect"
+};
+
+// One command-line option: how the parser reads it, what it sets, and its lines of the help, in the help's
+// order. `apply` throws UsageError for a value out of its range.
+struct OptionRow {
+  std::vector<std::string> names;  // the first is the one the help and the messages use
+  std::string shown;               // as the help's first column shows it
+  Takes takes;
+  void (*apply)(Options& o, const std::string& value);
+  std::vector<std::string> help;  // the help's lines beside it
+};
+
+// A whole number in [min, max], or UsageError with `what`.
+int WholeIn(const std::string& v, int min, int max, const std::string& what) {
+  int n = 0;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || n < min || n > max)
+    throw UsageError{what};
+  return n;
+}
+
+const std::vector<OptionRow>& OptionTable() {
+  const Platform::Sdl::WindowOptions window;
+  const std::string hold = Figure(ChildLock::kHoldSeconds);
+  const std::string rest = Figure(Platform::DriverOptions{}.quietBeforeAudioRest);
+  const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
+  static const std::vector<OptionRow> table = {
+      {{"--size"},
+       "--size WxH",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         const size_t x = v.find('x');
+         int w = 0, h = 0;
+         const auto whole = [](std::string_view s, int& n) {
+           const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+           return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+         };
+         if (x == std::string::npos || !whole(std::string_view(v).substr(0, x), w) ||
+             !whole(std::string_view(v).substr(x + 1), h) || w < Platform::Sdl::kMinWindowWidth ||
+             h < Platform::Sdl::kMinWindowHeight || w > kMaxWidth || h > kMaxHeight)
+           throw UsageError{"--size: bad size '" + v + "' (WxH, from " + SizeRange() + ")"};
+         o.width = w;
+         o.height = h;
+       },
+       {"window size in pixels, " + SizeRange() + " (default " + size + ");",
+        "headless: the size screenshots and the dump's rects are in"}},
+      {{"--fullscreen"},
+       "--fullscreen",
+       Takes::Nothing,
+       [](Options& o, const std::string&) { o.fullscreen = true; },
+       {"start full screen"}},
+      {{"--audio-buffer"},
+       "--audio-buffer N",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         o.audioBuffer = WholeIn(v, Platform::kMinDeviceBlockFrames, Platform::kMaxDeviceBlockFrames,
+                                 "--audio-buffer: bad value '" + v + "' (frames, " + BufferRange() + ")");
+       },
+       {"the block sound is written in, in frames, " + BufferRange() + " (default " +
+        std::to_string(window.audioBufferFrames) + ")"}},
+      {{"--audio-sink"},
+       "--audio-sink NAME",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         o.audioSink = v;
+         if (o.audioSink.empty()) throw UsageError{"--audio-sink: empty name"};
+       },
+       {"where the sound goes: pulse (the sound server), sdl (SDL's audio) or null",
+        "(nowhere); default: the first of pulse and sdl that opens"}},
+      {{"--audio-rest"},
+       "--audio-rest HOW",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         using Platform::AudioRest;
+         const std::pair<const char*, AudioRest> ways[] = {{"auto", AudioRest::Auto},
+                                                           {"quiet", AudioRest::Quiet},
+                                                           {"close", AudioRest::Close},
+                                                           {"pause", AudioRest::Pause},
+                                                           {"keep", AudioRest::Keep}};
+         for (const auto& [word, way] : ways)
+           if (v == word) {
+             o.audioRest = way;
+             return;
+           }
+         throw UsageError{"--audio-rest: bad value '" + v + "' (auto, quiet, close, pause or keep)"};
+       },
+       {"what the sound does after " + rest + " s of quiet: auto (default: the sound server's",
+        "stream is corked, still open, SDL's audio is let go of), quiet (corked),",
+        "close, pause, or keep (play silence); with the sound server's stream",
+        "corked, the first note after a rest is as prompt as any"}},
+      {{"--no-ads"},
+       "--no-ads",
+       Takes::Nothing,
+       [](Options& o, const std::string&) { o.ads = false; },
+       {"leave every advertising request unanswered; the play surface then takes",
+        "the banner's strip (headless: the dump and screenshots show it so)"}},
+      {{"--renderer"},
+       "--renderer HOW",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         if (v == "software")
+           o.renderer = Platform::Sdl::Renderer::Software;
+         else if (v == "accelerated")
+           o.renderer = Platform::Sdl::Renderer::Accelerated;
+         else
+           throw UsageError{"--renderer: bad value '" + v + "' (software or accelerated)"};
+       },
+       {"how the window draws: software (default: SDL's own renderer, no GPU driver",
+        "loaded, the smallest and quickest to start) or accelerated (the GPU's, when", "there is one)"}},
+      {{"--snapshot-file"},
+       "--snapshot-file F",
+       Takes::Value,
+       [](Options& o, const std::string& v) { o.snapshotFile = v; },
+       {"F12 in the window writes what it shows to F as PNG"}},
+      {{"--headless"},
+       "--headless",
+       Takes::Nothing,
+       [](Options& o, const std::string&) { o.headless = true; },
+       {"run without a window"}},
+      {{"--script"},
+       "--script FILE",
+       Takes::Value,
+       [](Options& o, const std::string& v) { o.script = v; },
+       {"run the commands in FILE (see below); '-' reads standard input; without a",
+        "script the run lasts until the app quits or for " + Figure(kDefaultRunSeconds) + " s of frames"}},
+      {{"--seed"},
+       "--seed N",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         const char* end = v.data() + v.size();
+         const auto r = std::from_chars(v.data(), end, o.seed);
+         if (v.empty() || r.ec != std::errc() || r.ptr != end)
+           throw UsageError{"--seed: bad number '" + v + "' (a whole number, 0 to 18446744073709551615)"};
+       },
+       {"random seed, a whole number, 0 to 18446744073709551615 (default 1)"}},
+      {{"--frame-ms"},
+       "--frame-ms MS",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         double ms = 0;
+         const char* end = v.data() + v.size();
+         const auto r = std::from_chars(v.data(), end, ms, std::chars_format::fixed);
+         if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms < kMinFrameMs ||
+             ms > kMaxFrameMs)
+           throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, " + FrameMsRange() + ")"};
+         o.frameSeconds = ms / 1000;
+       },
+       {"frame step in milliseconds, " + FrameMsRange() + " (default 1000/60)"}},
+      {{"--audio-out"},
+       "--audio-out FILE",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         o.audioOut = v;
+         if (o.audioOut->empty()) throw UsageError{"--audio-out: empty file name"};
+       },
+       {"write the mix there as 48 kHz stereo 16-bit WAV while the run goes,",
+        "completed when it ends however it ends (the script's end, the app",
+        "quitting, a failed expectation, a bad line from a pipe, SIGINT or",
+        "SIGTERM); its header is brought up to date every second of sound, so",
+        "even a killed run leaves a WAV that plays. A file that cannot be made",
+        "is reported at the end, with status 2; a disk that fills stops the run",
+        "(status 1) with a WAV of what fitted; past 4 GiB (about 6 h 12 min),",
+        "the most a WAV file holds, the sound is left out, said on one line"}},
+      {{"--assets"},
+       "--assets DIR",
+       Takes::Value,
+       [](Options& o, const std::string& v) { o.assets = v; },
+       {"the assets directory (default: found beside the program)"}},
+      {{"--settings"},
+       "--settings FILE",
+       Takes::Value,
+       [](Options& o, const std::string& v) {
+         o.settingsFile = v;
+         if (o.settingsFile.empty()) throw UsageError{"--settings: empty file name"};
+       },
+       {"keep the settings in FILE (one \"key = integer\" a line); the window's",
+        "default is ~/.config/tunelet/settings, headless keeps them in memory"}},
+      {{"--child-lock"},
+       "--child-lock",
+       Takes::Nothing,
+       [](Options& o, const std::string&) { o.childLock = true; },
+       {"lock this run, whatever the stored setting (the grown-ups' corner has",
+        "its switch): Escape or Back quits only when held for " + hold + " s, and the",
+        "window's close button only shows how to leave; SIGINT and SIGTERM still", "quit at once"}},
+      {{"--inspect"},
+       "--inspect [TYPE]",
+       Takes::Optional,
+       [](Options& o, const std::string& v) { o.inspect = v; },
+       {"print TYPE's fields, values, inspector annotations and what an inspector",
+        "draws of them, as JSON, from the scene once built (and after --script);",
+        "no TYPE: list the types that can be inspected"}},
+      {{"--light-theme"},
+       "--light-theme",
+       Takes::Nothing,
+       [](Options& o, const std::string&) { o.lightTheme = true; },
+       {"the annotations' theme colours of the editor's light skin (default dark)"}},
+      {{"--help", "-h"},
+       "--help",
+       Takes::Nothing,
+       [](Options& o, const std::string&) { o.help = true; },
+       {"this text"}},
+  };
+  return table;
+}
+
+// The options' part of the help: each row's first column padded to where the text begins, its further lines
+// under the first.
+std::string OptionsHelp() {
+  constexpr size_t kTextColumn = 22;
+  std::string out;
+  for (const OptionRow& row : OptionTable()) {
+    std::string first = "  " + row.shown;
+    first.resize(std::max(kTextColumn, first.size() + 1), ' ');
+    for (size_t i = 0; i < row.help.size(); ++i)
+      out += (i ? std::string(kTextColumn, ' ') : first) + row.help[i] + "\n";
+  }
+  return out;
+}
+
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -119,123 +347,37 @@ Options ParseOptions(const std::vector<std::string>& args) {
         arg.resize(eq);
       }
     }
-    const auto flag = [&] {
-      if (inlineValue) throw UsageError{arg + " takes no value"};
-    };
-    const auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      // An option in place of the value means the value was left out.
-      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw UsageError{arg + " needs a value"};
-      return args[++i];
-    };
-
-    if (arg == "--help" || arg == "-h") {
-      flag();
-      o.help = true;
-      return o;  // the usage wins over whatever follows
-    }
-    if (arg == "--headless") {
-      flag();
-      o.headless = true;
-    } else if (arg == "--script") {
-      o.script = value();
-    } else if (arg == "--seed") {
-      const std::string v = value();
-      const char* end = v.data() + v.size();
-      const auto r = std::from_chars(v.data(), end, o.seed);
-      if (v.empty() || r.ec != std::errc() || r.ptr != end)
-        throw UsageError{"--seed: bad number '" + v + "' (a whole number, 0 to 18446744073709551615)"};
-    } else if (arg == "--frame-ms") {
-      const std::string v = value();
-      double ms = 0;
-      const char* end = v.data() + v.size();
-      const auto r = std::from_chars(v.data(), end, ms, std::chars_format::fixed);
-      if (v.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(ms) || ms < kMinFrameMs ||
-          ms > kMaxFrameMs)
-        throw UsageError{"--frame-ms: bad value '" + v + "' (milliseconds, " + FrameMsRange() + ")"};
-      o.frameSeconds = ms / 1000;
-    } else if (arg == "--audio-out") {
-      o.audioOut = value();
-      if (o.audioOut->empty()) throw UsageError{"--audio-out: empty file name"};
-    } else if (arg == "--assets") {
-      o.assets = value();
-    } else if (arg == "--size") {
-      const std::string v = value();
-      const size_t x = v.find('x');
-      int w = 0, h = 0;
-      const auto whole = [](std::string_view s, int& n) {
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
-        return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-      };
-      if (x == std::string::npos || !whole(std::string_view(v).substr(0, x), w) ||
-          !whole(std::string_view(v).substr(x + 1), h) || w < Platform::Sdl::kMinWindowWidth ||
-          h < Platform::Sdl::kMinWindowHeight || w > kMaxWidth || h > kMaxHeight)
-        throw UsageError{"--size: bad size '" + v + "' (WxH, from " + SizeRange() + ")"};
-      o.width = w;
-      o.height = h;
-    } else if (arg == "--fullscreen") {
-      flag();
-      o.fullscreen = true;
-    } else if (arg == "--audio-buffer") {
-      const std::string v = value();
-      int n = 0;
-      const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size() || n < Platform::kMinDeviceBlockFrames ||
-          n > Platform::kMaxDeviceBlockFrames)
-        throw UsageError{"--audio-buffer: bad value '" + v + "' (frames, " + BufferRange() + ")"};
-      o.audioBuffer = n;
-    } else if (arg == "--audio-rest") {
-      const std::string v = value();
-      if (v == "auto")
-        o.audioRest = Platform::AudioRest::Auto;
-      else if (v == "quiet")
-        o.audioRest = Platform::AudioRest::Quiet;
-      else if (v == "close")
-        o.audioRest = Platform::AudioRest::Close;
-      else if (v == "pause")
-        o.audioRest = Platform::AudioRest::Pause;
-      else if (v == "keep")
-        o.audioRest = Platform::AudioRest::Keep;
-      else
-        throw UsageError{"--audio-rest: bad value '" + v + "' (auto, quiet, close, pause or keep)"};
-    } else if (arg == "--audio-sink") {
-      o.audioSink = value();
-      if (o.audioSink.empty()) throw UsageError{"--audio-sink: empty name"};
-    } else if (arg == "--renderer") {
-      const std::string v = value();
-      if (v == "software")
-        o.renderer = Platform::Sdl::Renderer::Software;
-      else if (v == "accelerated")
-        o.renderer = Platform::Sdl::Renderer::Accelerated;
-      else
-        throw UsageError{"--renderer: bad value '" + v + "' (software or accelerated)"};
-    } else if (arg == "--no-ads") {
-      flag();
-      o.ads = false;
-    } else if (arg == "--settings") {
-      o.settingsFile = value();
-      if (o.settingsFile.empty()) throw UsageError{"--settings: empty file name"};
-    } else if (arg == "--child-lock") {
-      flag();
-      o.childLock = true;
-    } else if (arg == "--inspect") {
-      // The type is optional: a following option is not one.
-      if (inlineValue)
-        o.inspect = *inlineValue;
-      else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0)
-        o.inspect = args[++i];
-      else
-        o.inspect = std::string();
-    } else if (arg == "--light-theme") {
-      flag();
-      o.lightTheme = true;
-    } else if (arg == "--snapshot-file") {
-      o.snapshotFile = value();
-    } else if (arg.rfind("-", 0) == 0) {
-      throw UsageError{"unknown option '" + args[i] + "' (see --help)"};
-    } else {
+    const OptionRow* row = nullptr;
+    for (const OptionRow& r : OptionTable())
+      if (std::find(r.names.begin(), r.names.end(), arg) != r.names.end()) row = &r;
+    if (!row) {
+      if (arg.rfind("-", 0) == 0) throw UsageError{"unknown option '" + args[i] + "' (see --help)"};
       throw UsageError{"unexpected argument '" + arg + "' (see --help)"};
     }
+    std::string value;
+    switch (row->takes) {
+      case Takes::Nothing:
+        if (inlineValue) throw UsageError{arg + " takes no value"};
+        break;
+      case Takes::Value:
+        if (inlineValue) {
+          value = *inlineValue;
+        } else {
+          // An option in place of the value means the value was left out.
+          if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw UsageError{arg + " needs a value"};
+          value = args[++i];
+        }
+        break;
+      case Takes::Optional:
+        // A following option is not the value.
+        if (inlineValue)
+          value = *inlineValue;
+        else if (i + 1 < args.size() && args[i + 1].rfind("-", 0) != 0)
+          value = args[++i];
+        break;
+    }
+    row->apply(o, value);
+    if (o.help) return o;  // the usage wins over whatever follows
   }
   return o;
 }
@@ -335,11 +477,9 @@ int EndAudio(Platform::WavStream& wav, const std::string& file, const std::strin
 }  // namespace
 
 std::string Usage() {
-  // The figures the help gives are read where they live, so the text never says other than the program does.
+  // The figures the help gives are read where they live, so the text never says other than the program does;
+  // the options' lines come from the table the parser reads.
   const std::string hold = Figure(ChildLock::kHoldSeconds);
-  const std::string rest = Figure(Platform::DriverOptions{}.quietBeforeAudioRest);
-  const Platform::Sdl::WindowOptions window;
-  const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
   return R"(Usage: tunelet --headless [--script FILE] [--seed N] [--frame-ms MS] [--audio-out FILE.wav] [--size WxH]
        tunelet --inspect [TYPE] [--light-theme] [--script FILE]
        tunelet [--size WxH] [--fullscreen] [--audio-buffer N] [--audio-sink NAME] [--audio-rest HOW]
@@ -351,54 +491,8 @@ play C to C2, F11 switches full screen, Escape quits (with the child lock on: he
          hold + R"( s). With
 --headless it runs the one screen with no window and no sound device, one fixed frame step at a time.
 
-  --size WxH          window size in pixels, )" +
-         SizeRange() + R"( (default )" + size + R"();
-                      headless: the size screenshots and the dump's rects are in
-  --fullscreen        start full screen
-  --audio-buffer N    the block sound is written in, in frames, )" +
-         BufferRange() + R"( (default )" + std::to_string(window.audioBufferFrames) + R"()
-  --audio-sink NAME   where the sound goes: pulse (the sound server), sdl (SDL's audio) or null
-                      (nowhere); default: the first of pulse and sdl that opens
-  --audio-rest HOW    what the sound does after )" +
-         rest + R"( s of quiet: auto (default: the sound server's
-                      stream is corked, still open, SDL's audio is let go of), quiet (corked),
-                      close, pause, or keep (play silence); with the sound server's stream
-                      corked, the first note after a rest is as prompt as any
-  --no-ads            leave every advertising request unanswered; the play surface then takes
-                      the banner's strip (headless: the dump and screenshots show it so)
-  --renderer HOW      how the window draws: software (default: SDL's own renderer, no GPU driver
-                      loaded, the smallest and quickest to start) or accelerated (the GPU's, when
-                      there is one)
-  --snapshot-file F   F12 in the window writes what it shows to F as PNG
-  --headless          run without a window
-  --script FILE       run the commands in FILE (see below); '-' reads standard input; without a
-                      script the run lasts until the app quits or for )" +
-         Figure(kDefaultRunSeconds) + R"( s of frames
-  --seed N            random seed, a whole number, 0 to 18446744073709551615 (default 1)
-  --frame-ms MS       frame step in milliseconds, )" +
-         FrameMsRange() + R"( (default 1000/60)
-  --audio-out FILE    write the mix there as 48 kHz stereo 16-bit WAV while the run goes,
-                      completed when it ends however it ends (the script's end, the app
-                      quitting, a failed expectation, a bad line from a pipe, SIGINT or
-                      SIGTERM); its header is brought up to date every second of sound, so
-                      even a killed run leaves a WAV that plays. A file that cannot be made
-                      is reported at the end, with status 2; a disk that fills stops the run
-                      (status 1) with a WAV of what fitted; past 4 GiB (about 6 h 12 min),
-                      the most a WAV file holds, the sound is left out, said on one line
-  --assets DIR        the assets directory (default: found beside the program)
-  --settings FILE     keep the settings in FILE (one "key = integer" a line); the window's
-                      default is ~/.config/tunelet/settings, headless keeps them in memory
-  --child-lock        lock this run, whatever the stored setting (the grown-ups' corner has
-                      its switch): Escape or Back quits only when held for )" +
-         hold + R"( s, and the
-                      window's close button only shows how to leave; SIGINT and SIGTERM still
-                      quit at once
-  --inspect [TYPE]    print TYPE's fields, values, inspector annotations and what an inspector
-                      draws of them, as JSON, from the scene once built (and after --script);
-                      no TYPE: list the types that can be inspected
-  --light-theme       the annotations' theme colours of the editor's light skin (default dark)
-  --help              this text
-An option's value is the next argument or follows '=' (--seed=7). Given twice, the last wins.
+)" + OptionsHelp() +
+         R"(An option's value is the next argument or follows '=' (--seed=7). Given twice, the last wins.
 The same script, seed and frame step give the same dump and WAV bytes.
 
 Script: one command a line. '#' starts a comment anywhere on a line, TEXT included; blank
