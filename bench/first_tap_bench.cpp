@@ -203,9 +203,9 @@ pid_t StartApp(const std::vector<std::string>& args) {
   return pid;
 }
 
-std::vector<std::pair<int, int>> ParseRests(const std::string& spec) {
+std::vector<std::pair<int, int>> ParseRests(const std::string& list) {
   std::vector<std::pair<int, int>> rests;
-  std::stringstream in(spec);
+  std::stringstream in(list);
   std::string item;
   while (std::getline(in, item, ',')) {
     int seconds = 0, count = 0;

@@ -245,10 +245,10 @@ bool Device::Open(std::string* error) {
     pa_operation_unref(op);
   }
 
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(kMixRate), 2};
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(kMixRate), 2};
   pa_channel_map map;
   pa_channel_map_init_stereo(&map);
-  stream_ = pa_stream_new_with_proplist(context_, "Tunelet", &spec, &map, props);
+  stream_ = pa_stream_new_with_proplist(context_, "Tunelet", &format, &map, props);
   if (!stream_) return fail("the sound server refused a stream", true);
   pa_stream_set_state_callback(stream_, &Device::OnStream, this);
   const pa_buffer_attr attr = Attributes(kPlaySinkSeconds);
