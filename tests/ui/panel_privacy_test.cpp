@@ -185,6 +185,22 @@ TEST_F(PrivacyTest, EachToggleIsStoredAndCloseStoresEvenWithoutAChange) {
                                                 "SetInt(PrivacyPrefs,1)"}));
 }
 
+// The scene on a host that keeps its settings in `file`, after its first frame.
+struct StartedOn {
+  explicit StartedOn(const std::filesystem::path& file) : headless(TUNELET_TEST_ASSETS, 7, kFrame) {
+    headless.UseSettingsFile(file);
+    refs = BuildScene(headless.host());
+    headless.StepFrame();
+  }
+  // Opens the full panel, whatever the region says.
+  void OpenThePanel() {
+    refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
+    refs.panelPrivacy->Open();
+  }
+  Platform::HeadlessHost headless;
+  SceneRefs refs;
+};
+
 TEST(PrivacyAcrossRuns, ASwitchTurnedOffAndLeftByTheBackKeyIsOffNextTime) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tunelet-privacy-" + std::to_string(getpid()));
@@ -192,29 +208,21 @@ TEST(PrivacyAcrossRuns, ASwitchTurnedOffAndLeftByTheBackKeyIsOffNextTime) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "settings";
   {
-    Platform::HeadlessHost first(TUNELET_TEST_ASSETS, 7, kFrame);
-    first.UseSettingsFile(file);
-    SceneRefs refs = BuildScene(first.host());
-    first.StepFrame();
-    refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
-    refs.panelPrivacy->Open();
-    refs.panelPrivacy->TogglePersonalADS();
+    StartedOn first(file);
+    first.OpenThePanel();
+    first.refs.panelPrivacy->TogglePersonalADS();
     Platform::InputEvent back;
     back.kind = Platform::InputEvent::Kind::KeyDown;
     back.key = "escape";
-    first.host().QueueEvent(back);
-    first.StepFrame();
-    ASSERT_TRUE(first.app().quitRequested());
+    first.headless.host().QueueEvent(back);
+    first.headless.StepFrame();
+    ASSERT_TRUE(first.headless.app().quitRequested());
   }
-  Platform::HeadlessHost second(TUNELET_TEST_ASSETS, 7, kFrame);
-  second.UseSettingsFile(file);
-  SceneRefs refs = BuildScene(second.host());
-  second.StepFrame();
+  StartedOn second(file);
   EXPECT_FALSE(PanelPrivacy::personalADSOn);
-  EXPECT_EQ(second.ads().consent, false) << "consent revoked from the start";
-  refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
-  refs.panelPrivacy->Open();
-  EXPECT_EQ(refs.panelPrivacy->imgToggleADS->SpriteName(), "spPersonalADSOff");
+  EXPECT_EQ(second.headless.ads().consent, false) << "consent revoked from the start";
+  second.OpenThePanel();
+  EXPECT_EQ(second.refs.panelPrivacy->imgToggleADS->SpriteName(), "spPersonalADSOff");
   std::filesystem::remove_all(dir);
 }
 
@@ -232,32 +240,24 @@ TEST(PrivacyAcrossCopies, TheOtherCopysPanelShowsTheStoredChoiceAndItsCloseKeeps
   const pid_t other = fork();
   if (other == 0) {
     close(chosen[1]);
-    Platform::HeadlessHost headless(TUNELET_TEST_ASSETS, 7, kFrame);
-    headless.UseSettingsFile(file);
-    SceneRefs refs = BuildScene(headless.host());
-    headless.StepFrame();
+    StartedOn copy(file);
     if (!PanelPrivacy::personalADSOn) _exit(2);  // on, as nothing was stored at its start
     char byte;
     if (read(chosen[0], &byte, 1) != 0) _exit(3);  // the grown-up has chosen in the first copy
-    refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
-    refs.panelPrivacy->Open();
-    if (refs.panelPrivacy->imgToggleADS->SpriteName() != "spPersonalADSOff") _exit(4);
-    if (headless.ads().consent != false) _exit(5);
-    refs.panelPrivacy->Close();
-    headless.settingsFile()->Flush();
+    copy.OpenThePanel();
+    if (copy.refs.panelPrivacy->imgToggleADS->SpriteName() != "spPersonalADSOff") _exit(4);
+    if (copy.headless.ads().consent != false) _exit(5);
+    copy.refs.panelPrivacy->Close();
+    copy.headless.settingsFile()->Flush();
     _exit(0);
   }
   close(chosen[0]);
   {
-    Platform::HeadlessHost first(TUNELET_TEST_ASSETS, 7, kFrame);
-    first.UseSettingsFile(file);
-    SceneRefs refs = BuildScene(first.host());
-    first.StepFrame();
-    refs.panelPrivacySettings->privacyDisplay = Display::AlwaysShowFullPanel;
-    refs.panelPrivacy->Open();
-    refs.panelPrivacy->TogglePersonalADS();
-    refs.panelPrivacy->Close();
-    first.settingsFile()->Flush();
+    StartedOn first(file);
+    first.OpenThePanel();
+    first.refs.panelPrivacy->TogglePersonalADS();
+    first.refs.panelPrivacy->Close();
+    first.headless.settingsFile()->Flush();
   }
   close(chosen[1]);
   int status = 0;
