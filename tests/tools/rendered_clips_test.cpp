@@ -26,19 +26,22 @@ enum class PitchFrom { kFundamental, kDominantPartial };
 struct InstrumentCase {
   const char* prefix;
   PitchFrom pitch_from;
+  int octave;  // from the keyboard's C4 to C5: each instrument in its own register
 };
 
 // The steel drum's fundamental sits a little flat of its partials in the soundfont; the ear
-// follows the partials, so that is where it is checked.
+// follows the partials, so that is where it is checked. The registers keep instruments a child
+// could mix up apart: the cello and the trombone sound an octave below the violin and the flute,
+// the recorder and the xylophone an octave above, where the real ones play.
 const InstrumentCase kInstrumentCases[] = {
-    {"piano", PitchFrom::kFundamental},    {"flute", PitchFrom::kFundamental},
-    {"eguitar", PitchFrom::kFundamental},  {"sax", PitchFrom::kFundamental},
-    {"organ", PitchFrom::kFundamental},    {"guitar", PitchFrom::kFundamental},
-    {"clarinet", PitchFrom::kFundamental}, {"trombone", PitchFrom::kFundamental},
-    {"bells", PitchFrom::kFundamental},    {"violin", PitchFrom::kFundamental},
-    {"harp", PitchFrom::kFundamental},     {"cello", PitchFrom::kFundamental},
-    {"banjo", PitchFrom::kFundamental},    {"recorder", PitchFrom::kFundamental},
-    {"xylo", PitchFrom::kFundamental},     {"drum", PitchFrom::kDominantPartial},
+    {"piano", PitchFrom::kFundamental, 0},    {"flute", PitchFrom::kFundamental, 0},
+    {"eguitar", PitchFrom::kFundamental, 0},  {"sax", PitchFrom::kFundamental, 0},
+    {"organ", PitchFrom::kFundamental, 0},    {"guitar", PitchFrom::kFundamental, 0},
+    {"clarinet", PitchFrom::kFundamental, 0}, {"trombone", PitchFrom::kFundamental, -1},
+    {"bells", PitchFrom::kFundamental, 0},    {"violin", PitchFrom::kFundamental, 0},
+    {"harp", PitchFrom::kFundamental, 0},     {"cello", PitchFrom::kFundamental, -1},
+    {"banjo", PitchFrom::kFundamental, 0},    {"recorder", PitchFrom::kFundamental, 1},
+    {"xylo", PitchFrom::kFundamental, 1},     {"drum", PitchFrom::kDominantPartial, 0},
 };
 
 struct KeyCase {
@@ -54,6 +57,7 @@ struct NoteCase {
   KeyCase key;
 
   std::string name() const { return std::string(instrument.prefix) + key.suffix; }
+  int sounding_key() const { return key.midi_key + 12 * instrument.octave; }
   std::filesystem::path path() const { return kAssets / "Audio" / "Instruments" / (name() + ".wav"); }
 };
 
@@ -140,11 +144,12 @@ TEST_P(RenderedNote, IsInTune) {
   ASSERT_GE(end, begin + frames(0.25)) << "too little sound to read a pitch from";
   const Spectrum spectrum(std::span<const float>(s).subspan(begin, end - begin), clip().sample_rate);
 
-  const double expected = equal_tempered_hz(note.key.midi_key);
+  const double expected = equal_tempered_hz(note.sounding_key());
   const std::optional<PitchReading> reading = note.instrument.pitch_from == PitchFrom::kFundamental
                                                   ? read_fundamental(spectrum, expected, 50.0)
                                                   : read_dominant_partial(spectrum, expected, 50.0, 8);
-  ASSERT_TRUE(reading) << "no partial within 50 cents of where key " << note.key.midi_key << " should be";
+  ASSERT_TRUE(reading) << "no partial within 50 cents of where key " << note.sounding_key() << " should be";
+  RecordProperty("hz", std::to_string(expected * std::pow(2.0, reading->cents / 1200.0)));
   RecordProperty("cents", std::to_string(reading->cents));
   RecordProperty("partial", reading->partial);
   EXPECT_LE(std::fabs(reading->cents), 10.0) << "read from partial " << reading->partial;

@@ -116,7 +116,8 @@ std::vector<Clip> plan_clips() {
       Clip clip;
       clip.instrument = i;
       clip.file = instruments / (std::string(instrument.prefix) + std::string(key.suffix) + ".wav");
-      clip.performance = {instrument.program, {{key.midi_key, 0.0}}, kHoldSeconds, kMaxReleaseSeconds};
+      const int midi_key = key.midi_key + 12 * instrument.octave;
+      clip.performance = {instrument.program, {{midi_key, 0.0}}, kHoldSeconds, kMaxReleaseSeconds};
       clips.push_back(std::move(clip));
     }
   }
