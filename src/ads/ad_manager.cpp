@@ -5,6 +5,7 @@
 using Quillmark::Platform::AdService;
 using Quillmark::Platform::BannerPosition;
 using Quillmark::Platform::BannerSize;
+using Quillmark::Platform::SettingsStore;
 
 namespace {
 AdService* Service() {
@@ -16,6 +17,9 @@ AdService* Service() {
 void AdManager::OnCreate() {
   if (!_instance) {
     _instance = this;
+    // The kept choice; only "off" needs telling, since the service starts with ads wanted.
+    if (SettingsStore* store = GetHost().settings()) showAds = store->GetInt(kSettingsKey, 1) == 1;
+    if (AdService* ads = GetHost().ads(); ads && !showAds) ads->SetAdsWanted(false);
   } else if (&_instance->GetObject() != &GetObject()) {
     GetScene().Destroy(&GetObject());
   }
@@ -52,4 +56,13 @@ void AdManager::ShowInterstertialAd() {
   AdService* ads = Service();
   if (!ads) return;
   if (ads->IsInterstitialReady()) ads->ShowInterstitial();
+}
+
+void AdManager::SetShowAds(bool on) {
+  showAds = on;
+  AdManager* manager = Instance();
+  if (!manager) return;
+  // At once, like the child lock: a grown-up who switches the ads off and the tablet with them finds it kept.
+  if (SettingsStore* store = manager->GetHost().settings()) store->SetInt(kSettingsKey, on ? 1 : 0);
+  if (AdService* ads = Service()) ads->SetAdsWanted(on);
 }

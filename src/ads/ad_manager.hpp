@@ -9,6 +9,10 @@ class AdManager : public Quillmark::Platform::Component {
  public:
   enum class AdBannerPosition { top = 0, bottom = 1 };
 
+  // Where a grown-up's choice of the house ads is kept: 1 on (the default when nothing is kept), 0 off. A value
+  // that is not 1 reads as off, as every kept switch does, so a damaged file never brings ads back.
+  static constexpr const char* kSettingsKey = "showAds";
+
   bool showBannerAdOnStartUp = true;
   AdBannerPosition adBannerPosition = AdBannerPosition::bottom;
   // Master switch for banners; interstitials ignore it.
@@ -22,6 +26,8 @@ class AdManager : public Quillmark::Platform::Component {
   static void ShowBannerAd();
   static void HideBannerAd();
   static void ShowInterstertialAd();
+  // The grown-ups' switch: kept at once; off, no banner and the ad service keeps no full-screen ad loaded.
+  static void SetShowAds(bool on);
 
   void OnCreate() override;
   void OnSceneStart() override;

@@ -146,6 +146,8 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
       stop_(options.stop) {
   headless_->RecordAudio(options.audio);
   if (!options.settingsFile.empty()) headless_->UseSettingsFile(options.settingsFile);
+  // The full-screen ad closes on its close button, where this run's window would draw it.
+  headless_->ads().closeButtonHit = [this](const InputEvent& e) { return Frame().OnCloseButton(e.position); };
   // The scene is laid out for the window it stands for from the start.
   headless_->host().scene().SetSurface(Frame().layout.surface, Frame().WindowInLayout());
   refs_ = BuildScene(headless_->host());
@@ -155,7 +157,7 @@ Runner::Runner(const RunOptions& options, std::ostream& out, std::ostream& err)
 Platform::AdsView Runner::Ads() const {
   const Platform::RecordingAdService& ads = headless_->ads();
   Platform::AdsView view;
-  view.on = ads_;
+  view.on = ads_ && ads.adsWanted;
   view.edge = ads.bannerPosition == Platform::BannerPosition::Top ? Platform::BannerEdge::Top
                                                                   : Platform::BannerEdge::Bottom;
   view.banner = ads_ && ads.bannerShown;
@@ -187,6 +189,10 @@ void Runner::Dump(std::ostream& out) {
 bool Runner::quit() const { return headless_->app().quitRequested() || (stop_ && stop_()); }
 
 void Runner::Step() {
+  // The banner's strip goes or comes back with the grown-ups' ads switch, as the window's does.
+  Platform::Scene& scene = headless_->host().scene();
+  if (const Platform::ScreenFrame frame = Frame(); frame.layout.surface != scene.surface())
+    scene.SetSurface(frame.layout.surface, frame.WindowInLayout());
   headless_->StepFrame();
   queued_ = false;
 }
@@ -196,10 +202,6 @@ void Runner::RunFrames(int64_t frames) {
 }
 
 void Runner::Queue(InputEvent e) {
-  // The headless full-screen ad takes no input of its own: the next touch, click or key sends it away.
-  using Kind = InputEvent::Kind;
-  if (e.kind == Kind::MouseDown || e.kind == Kind::TouchBegin || e.kind == Kind::KeyDown)
-    headless_->ads().CloseInterstitial();
   headless_->host().QueueEvent(std::move(e));
   queued_ = true;
 }

@@ -6,7 +6,7 @@ HouseAdService::HouseAdService(bool enabled, std::function<double()> now)
     : enabled_(enabled), now_(std::move(now)), readyAt_(now_() + kLoadSeconds) {}
 
 void HouseAdService::ShowBanner(BannerPosition position, BannerSize) {
-  if (!enabled_) return;
+  if (!enabled_ || !wanted_) return;
   if (bannerShown_ && position_ == position) return;
   bannerShown_ = true;
   position_ = position;
@@ -19,7 +19,20 @@ void HouseAdService::HideBanner() {
   ++version_;
 }
 
-bool HouseAdService::IsInterstitialReady() { return enabled_ && !interstitialShown_ && now_() >= readyAt_; }
+bool HouseAdService::IsInterstitialReady() {
+  return enabled_ && wanted_ && !interstitialShown_ && now_() >= readyAt_;
+}
+
+void HouseAdService::SetAdsWanted(bool wanted) {
+  if (wanted == wanted_) return;
+  wanted_ = wanted;
+  ++version_;
+  if (wanted)
+    readyAt_ = now_() + kLoadSeconds;  // the next full-screen ad loads from now, as after one shown
+  else
+    HideBanner();
+  if (onWantedChanged) onWantedChanged();
+}
 
 void HouseAdService::ShowInterstitial() {
   if (!IsInterstitialReady()) return;

@@ -31,6 +31,8 @@ class HouseAdService final : public AdService, public ModalLayer {
   void Attach(ModalStack& modals) { modals_ = &modals; }
   // Whether a pointer down lands on the close button; set by the backend that draws it.
   std::function<bool(const InputEvent&)> closeButtonHit;
+  // Called when SetAdsWanted changes the answer, so the backend can give the banner's strip back or take it.
+  std::function<void()> onWantedChanged;
 
   void ShowBanner(BannerPosition position, BannerSize size) override;
   void HideBanner() override;
@@ -39,6 +41,9 @@ class HouseAdService final : public AdService, public ModalLayer {
   // Our own ads are not personalised either way; the answer is kept so a grown-up's choice can be seen.
   void GrantConsent() override { consent_ = true; }
   void RevokeConsent() override { consent_ = false; }
+  void SetAdsWanted(bool wanted) override;
+  // The banner's strip is kept only while this holds.
+  bool adsWanted() const { return wanted_; }
   std::optional<bool> consent() const { return consent_; }
 
   void PointerDown(const InputEvent& e) override;
@@ -54,6 +59,7 @@ class HouseAdService final : public AdService, public ModalLayer {
 
  private:
   bool enabled_;
+  bool wanted_ = true;
   std::function<double()> now_;
   ModalStack* modals_ = nullptr;
   bool bannerShown_ = false;

@@ -61,13 +61,30 @@ void RecordingAdService::HideBanner() {
 }
 
 bool RecordingAdService::IsInterstitialReady() {
-  log_.Record("ads", "IsInterstitialReady", {interstitialReady ? "true" : "false"});
-  return interstitialReady;
+  const bool ready = interstitialReady && adsWanted;
+  log_.Record("ads", "IsInterstitialReady", {ready ? "true" : "false"});
+  return ready;
 }
 
 void RecordingAdService::ShowInterstitial() {
   interstitialShown = true;
   log_.Record("ads", "ShowInterstitial");
+  if (modals_) modals_->Open(*this);
+}
+
+void RecordingAdService::PointerDown(const InputEvent& e) {
+  if (closeButtonHit && closeButtonHit(e)) CloseInterstitial();
+}
+
+void RecordingAdService::CloseInterstitial() {
+  interstitialShown = false;
+  if (modals_) modals_->Close(*this);
+}
+
+void RecordingAdService::SetAdsWanted(bool wanted) {
+  adsWanted = wanted;
+  if (!wanted) bannerShown = false;
+  log_.Record("ads", "SetAdsWanted", {wanted ? "true" : "false"});
 }
 void RecordingAdService::GrantConsent() {
   consent = true;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/modal.hpp"
+
 namespace Quillmark::Platform {
 
 struct CallRecord {
@@ -64,6 +66,9 @@ class AdService {
   virtual void ShowInterstitial() = 0;
   virtual void GrantConsent() = 0;
   virtual void RevokeConsent() = 0;
+  // A grown-up's choice for the whole app: unwanted, no full-screen ad is kept loaded, so none is ever ready, no
+  // banner shows, and the strip kept for the banner goes back to the play surface.
+  virtual void SetAdsWanted(bool wanted) = 0;
 };
 
 // Whether the device is in the European Economic Area, asked once; the answer comes later, on the main thread.
@@ -170,28 +175,40 @@ class ScriptedAnalyticsService final : public AnalyticsPrivacyService {
   std::string text_ = "no analytics in this build";
 };
 
-class RecordingAdService final : public AdService {
+// While its full-screen ad is up it is a modal layer, as the window's is: every pointer and key stops there, and
+// the back key or a press on its close button closes it.
+class RecordingAdService final : public AdService, public ModalLayer {
  public:
   explicit RecordingAdService(CallLog& log) : log_(log) {}
+  // Where the full-screen ad goes up.
+  void Attach(ModalStack& modals) { modals_ = &modals; }
+  // Whether a pointer down lands on the close button; set by whoever lays the ad out.
+  std::function<bool(const InputEvent&)> closeButtonHit;
   void ShowBanner(BannerPosition position, BannerSize size) override;
   void HideBanner() override;
   bool IsInterstitialReady() override;
   void ShowInterstitial() override;
   void GrantConsent() override;
   void RevokeConsent() override;
+  void SetAdsWanted(bool wanted) override;
+  void PointerDown(const InputEvent& e) override;
+  void Back() override { CloseInterstitial(); }
   // Whether the pretend network has an interstitial loaded; a shown one is replaced by a fresh one at once.
+  // Ads unwanted keep none loaded.
   bool interstitialReady = true;
+  bool adsWanted = true;
   // Whether data-privacy consent was last granted (nullopt: never asked).
   std::optional<bool> consent;
   // What a viewer would see: the banner (and where), and the full-screen ad from its showing until
-  // CloseInterstitial. The headless ad is drawn and reported but takes no input.
+  // CloseInterstitial.
   bool bannerShown = false;
   BannerPosition bannerPosition = BannerPosition::Bottom;
   bool interstitialShown = false;
-  void CloseInterstitial() { interstitialShown = false; }
+  void CloseInterstitial();
 
  private:
   CallLog& log_;
+  ModalStack* modals_ = nullptr;
 };
 
 }  // namespace Quillmark::Platform

@@ -76,6 +76,12 @@ Platform::Object& Box(Platform::Scene& scene, const std::string& name, Platform:
                       float w, float h);
 Platform::Text& Label(Platform::Scene& scene, const std::string& name, Platform::Object* parent,
                       const std::string& text, float size);
+// A row of the grown-ups' corner, `height` high at `place` in `parent`: a switch on the left (`name`Switch, a
+// picture that takes the click, which the caller binds) and, on the right, its heading and what it does. Its
+// objects are `name`Row, `name`Switch, `name`Heading and `name`Explanation.
+Platform::Object& SwitchRow(Platform::Scene& scene, const std::string& name, Platform::Object* parent,
+                            Platform::Placement place, float height, const std::string& heading,
+                            const std::string& explanation);
 
 }  // namespace Builders
 

@@ -7,6 +7,7 @@
 #include "app/app_controller.hpp"
 #include "platform/host.hpp"
 #include "platform/ui.hpp"
+#include "scene/builders.hpp"
 #include "scene/look.hpp"
 #include "ui/child_lock_switch.hpp"
 
@@ -52,22 +53,13 @@ Text& Words(Scene& scene, const std::string& name, Object* parent, const std::st
 }  // namespace
 
 ChildLockSwitch& BuildChildLockSwitch(Scene& scene, Object* parent, Placement place, float height) {
-  const Rect box{0, 0, 0, height};
-  Object& row = scene.CreateObject("childLockRow", parent);
-  row.rect = place;
-  // The switch in the privacy switch's size and look, on the left; what it does on the right.
-  Object& toggle = scene.CreateObject("childLockSwitch", &row);
-  toggle.rect = Placement::Box(0, 0, box.h * 2, box.h);
+  Object& toggle = Builders::SwitchRow(
+      scene, "childLock", parent, place, height, "Child lock",
+      "On: leave by holding Esc (or Back) for " + std::to_string(kHoldWholeSeconds) + " seconds.");
   auto& flip = toggle.AddComponent<ChildLockSwitch>();
-  toggle.AddComponent<Image>();  // its picture is set by the lock, as the lock is
   toggle.AddComponent<Button>().onClick.push_back([target = Ref<ChildLockSwitch>(flip)] {
     if (ChildLockSwitch* s = target.get()) s->Flip();
   });
-  const float textX = box.h * 2 + 30;
-  Words(scene, "childLockHeading", &row, "Child lock", 40, {{0, 0}, {1, 0}, {textX, 0}, {0, box.h * 0.55f}}, kInk);
-  Words(scene, "childLockExplanation", &row,
-        "On: leave by holding Esc (or Back) for " + std::to_string(kHoldWholeSeconds) + " seconds.", 26,
-        {{0, 0}, {1, 0}, {textX, box.h * 0.55f}, {0, box.h}}, kSoftInk);
   return flip;
 }
 

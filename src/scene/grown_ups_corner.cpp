@@ -10,6 +10,7 @@
 #include "scene/look.hpp"
 #include "scene/screen_layout.hpp"
 #include "scene/tunelet_scene.hpp"
+#include "ui/ads_switch.hpp"
 #include "ui/child_lock_switch.hpp"
 #include "ui/panel_info.hpp"
 #include "ui/panel_privacy.hpp"
@@ -27,6 +28,11 @@ namespace {
 constexpr float kPanelTop = 110;
 constexpr Placement kPanelIn{{0, 0}, {1, 1}, {0, kPanelTop}, {0, 0}};
 constexpr Placement kPanelOut{{0, 1}, {1, 2}, {0, 0}, {0, -kPanelTop}};  // just below the surface
+
+// The information panel's two buttons, their captions under them, then its two switch rows, all inside the
+// 690 layout pixels a landscape screen leaves below the mode bar.
+constexpr float kButtonsY = 190, kButtonSide = 200;
+constexpr float kSwitchRowsY = 462, kSwitchRowHeight = 90, kSwitchRowStep = 110;
 
 // A box of `w` x `h` whose left edge is `dx` from the middle of the parent, `y` from its top.
 Placement Middle(float dx, float y, float w, float h) { return {{0.5f, 0}, {0.5f, 0}, {dx, y}, {dx + w, y + h}}; }
@@ -56,6 +62,20 @@ Text& Line(Scene& scene, const std::string& name, Object* parent, const std::str
   return t;
 }
 
+// The house ads' switch, the information panel's last row.
+void BuildAdsSwitch(Scene& scene, Object* parent, const SpriteMaker& sprite) {
+  Object& toggle =
+      SwitchRow(scene, "showAds", parent, Middle(-380, kSwitchRowsY + kSwitchRowStep, 760, kSwitchRowHeight),
+                kSwitchRowHeight, "Our ads", "Off: no banner and no full-screen ad, on every start.");
+  auto& flip = toggle.AddComponent<AdsSwitch>();
+  flip.image = *toggle.GetComponent<Image>();
+  flip.spOn = sprite("spShowAdsOn", kButtonSel);
+  flip.spOff = sprite("spShowAdsOff", kSwitchOff);
+  toggle.AddComponent<Button>().onClick.push_back([target = Ref<AdsSwitch>(flip)] {
+    if (AdsSwitch* s = target.get()) s->Flip();
+  });
+}
+
 // The information panel: in, it fills the play surface; out, it waits just below it, transparent, so nothing of
 // it shows in the margins a wide or tall window leaves.
 UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& sprite) {
@@ -77,12 +97,12 @@ UI::PanelInfo& BuildInfoPanel(Scene& scene, Object* canvas, const SpriteMaker& s
   info.textTitle = Line(scene, "textTitle", &panel, "Version ", 54, Across(86, 72, 40), kInk);
 
   const Ref<UI::PanelInfo> target = info;
-  Button& privacy = PanelButton(scene, "privacyBtn", &panel, Middle(-310, 220, 240, 240),
+  Button& privacy = PanelButton(scene, "privacyBtn", &panel, Middle(-270, kButtonsY, kButtonSide, kButtonSide),
                                 sprite("spPrivacyBtn", kButton), "Privacy");
   privacy.onClick.push_back([target] {
     if (auto* p = target.get()) p->ShowPrivacy();
   });
-  Button& exit = PanelButton(scene, "exitInfoBtn", &panel, Middle(70, 220, 240, 240),
+  Button& exit = PanelButton(scene, "exitInfoBtn", &panel, Middle(70, kButtonsY, kButtonSide, kButtonSide),
                              sprite("spExitInfoBtn", kButton), "Back to play");
   exit.onClick.push_back([target] {
     if (auto* p = target.get()) p->Exit();
@@ -168,14 +188,30 @@ PanelPrivacy& BuildPrivacyPanel(Scene& scene, Object* canvas, const SpriteMaker&
 
 }  // namespace
 
+Object& SwitchRow(Scene& scene, const std::string& name, Object* parent, Placement place, float height,
+                  const std::string& heading, const std::string& explanation) {
+  Object& row = scene.CreateObject(name + "Row", parent);
+  row.rect = place;
+  // The switch in the privacy switch's size and look, on the left; what it does on the right.
+  Object& toggle = scene.CreateObject(name + "Switch", &row);
+  toggle.rect = Placement::Box(0, 0, height * 2, height);
+  toggle.AddComponent<Image>();  // its picture is set by what it switches
+  const float textX = height * 2 + 30;
+  Line(scene, name + "Heading", &row, heading, 40, {{0, 0}, {1, 0}, {textX, 0}, {0, height * 0.55f}}, kInk);
+  Line(scene, name + "Explanation", &row, explanation, 26, {{0, 0}, {1, 0}, {textX, height * 0.55f}, {0, height}},
+       kSoftInk);
+  return toggle;
+}
+
 // The grown-ups' panels, over the play surface and below any dialog, and the child lock over them.
 void BuildGrownUpsCorner(Scene& scene, const SpriteMaker& sprite, ScreenLayout& screen, Parts& parts) {
   Object& panelsCanvas = scene.CreateObject("panelsCanvas");
   panelsCanvas.AddComponent<Canvas>().SetSortOrder(kPanelsSortOrder);
   parts.panelInfo = &BuildInfoPanel(scene, &panelsCanvas, sprite);
   // The lock's switch is the information panel's last row.
-  ChildLockSwitch& lockSwitch =
-      BuildChildLockSwitch(scene, &parts.panelInfo->GetObject(), Middle(-380, 540, 760, 90), 90);
+  ChildLockSwitch& lockSwitch = BuildChildLockSwitch(
+      scene, &parts.panelInfo->GetObject(), Middle(-380, kSwitchRowsY, 760, kSwitchRowHeight), kSwitchRowHeight);
+  BuildAdsSwitch(scene, &parts.panelInfo->GetObject(), sprite);
   parts.panelPrivacy = &BuildPrivacyPanel(scene, &panelsCanvas, sprite, PrivacyPageUrl(sprite.store().root()));
   parts.childLock = BuildChildLock(scene, *parts.app, lockSwitch);
   if (ChildLock* lock = parts.childLock.get()) screen.cornerBadge = lock->badge;

@@ -1,5 +1,8 @@
 // The advertising manager: the start-up banner, its edge, the master switch, interstitials and the singleton.
 #include "ads/ad_manager.hpp"
+
+#include <functional>
+
 #include "platform/headless/headless_host.hpp"
 
 #include "support/tunelet_fixture.hpp"
@@ -43,6 +46,51 @@ TEST_F(AdsTest, TheMasterSwitchStopsBannersButNotHidingOrInterstitials) {
             (std::vector<std::string>{"HideBanner()", "IsInterstitialReady(true)", "ShowInterstitial()"}));
 }
 
+// Up, the full-screen ad is all there is: nothing beneath it hears a pointer or a key, the back key closes it
+// without leaving the app, and so does a press on its close button.
+TEST_F(AdsTest, TheFullScreenAdTakesEveryPointerAndKey) {
+  const Platform::Vec2 closeAt{5, 5};
+  headless().ads().closeButtonHit = [closeAt](const Platform::InputEvent& e) { return e.position == closeAt; };
+  Click("harpBtn");  // the harp asks for one at every tap
+  ASSERT_TRUE(headless().ads().interstitialShown);
+  const std::string status = Status();
+  const struct {
+    const char* what;
+    std::function<void()> poke;
+  } pokes[] = {
+      {"a click on a key", [&] { Click("noteC1"); }},
+      {"a touch on a key",
+       [&] {
+         Touch(1, "noteC1");
+         Step();
+         Lift(1);
+         Step();
+       }},
+      {"the key for C", [&] { Key("a"), Step(); }},
+      {"a click on Learn A Tune", [&] { Click("songplayBtn"); }},
+      {"a click beside the close button", [&] { Click("freestyleBtn"); }},
+  };
+  for (const auto& p : pokes) {
+    p.poke();
+    EXPECT_TRUE(headless().ads().interstitialShown) << p.what;
+    EXPECT_TRUE(Voices("C").empty()) << p.what;
+    EXPECT_EQ(Status(), status) << p.what;
+    EXPECT_FALSE(Obj("panelSongs").ShownInHierarchy()) << p.what;
+  }
+  Key("back");
+  Step();
+  EXPECT_FALSE(headless().ads().interstitialShown) << "the back key closes it";
+  EXPECT_FALSE(headless().app().quitRequested()) << "and goes no further";
+  Click("noteC1");
+  EXPECT_EQ(Voices("C").size(), 1u) << "the keys sound again";
+
+  Click("harpBtn");
+  ASSERT_TRUE(headless().ads().interstitialShown);
+  Queue(Platform::InputEvent::Kind::MouseDown, closeAt);
+  Step();
+  EXPECT_FALSE(headless().ads().interstitialShown) << "its close button closes it";
+}
+
 TEST_F(AdsTest, AnInterstitialThatIsNotReadyIsDropped) {
   headless().ads().interstitialReady = false;
   AdManager::ShowInterstertialAd();
@@ -72,11 +120,16 @@ TEST(AdsAlone, WithoutTheStartUpBannerNothingShowsUntilAsked) {
   headless.host().scene().Load([](Platform::Scene& s) {
     s.CreateObject("adManager").AddComponent<AdManager>().showBannerAdOnStartUp = false;
   });
+  const auto adCalls = [&headless] {
+    std::vector<std::string> out;
+    for (const Platform::CallRecord& r : headless.calls().records())
+      if (r.service == "ads") out.push_back(r.call);
+    return out;
+  };
   for (int i = 0; i < 64 * 6; ++i) headless.StepFrame();
-  EXPECT_TRUE(headless.calls().records().empty());
+  EXPECT_EQ(adCalls(), std::vector<std::string>{});
   AdManager::ShowBannerAd();
-  ASSERT_EQ(headless.calls().records().size(), 1u);
-  EXPECT_EQ(headless.calls().records()[0].call, "ShowBanner");
+  EXPECT_EQ(adCalls(), std::vector<std::string>{"ShowBanner"});
 }
 
 TEST(AdsAlone, NoManagerMeansNoRequests) {

@@ -391,6 +391,30 @@ TEST_F(EndToEnd, APrivacyChoiceLeftByTheBackKeyIsKeptForTheNextRun) {
   EXPECT_EQ(consent, std::vector<std::string>{"RevokeConsent"}) << "never granted in between";
 }
 
+// The house ads, switched off by a grown-up, stay off in the next run: no banner, no full-screen ad, and the
+// play surface takes the banner's strip in both.
+TEST_F(EndToEnd, TheAdsSwitchIsKeptForTheNextRun) {
+  const auto adsGone = [](const Json& dump, const char* run) {
+    EXPECT_EQ(dump["screen"]["bannerStrip"].type, Json::Type::Null) << run;
+    EXPECT_FALSE(dump["screen"]["banner"].boolean) << run;
+    EXPECT_EQ(dump["screen"]["interstitial"].type, Json::Type::Null) << run;
+    const Json& play = dump["screen"]["play"];
+    EXPECT_EQ(play.items.at(3).number, dump["screen"]["size"].items.at(1).number)
+        << run << ": the play surface, whole";
+    for (const Json& c : dump["calls"].items) EXPECT_NE(c["call"].string, "ShowBanner") << run;
+  };
+  const Result first = Run({"--headless", "--settings", "settings", "--script", Script("ads_off.txt")});
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_NE(ReadAll(Work("settings")).find("showAds = 0"), std::string::npos) << ReadAll(Work("settings"));
+  adsGone(Json::Parse(ReadAll(Work("off.json"))), "the run that switched them off");
+
+  const Result second = Run({"--headless", "--settings", "settings", "--script", Script("ads_remembered.txt")});
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(second.err, "");
+  adsGone(Json::Parse(ReadAll(Work("second.json"))), "the next run");
+}
+
 // The child lock, switched on by a grown-up, is kept for the next run, where only a 2 s hold leaves; locking a
 // run from the command line leaves the stored setting alone.
 TEST_F(EndToEnd, TheChildLockIsKeptAndOnlyAHoldLeaves) {

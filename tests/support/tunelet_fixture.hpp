@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ads/ad_manager.hpp"
-#include "ui/top_panel.hpp"
 #include "audio/audio_effects.hpp"
 #include "audio/instrument_notes.hpp"
 #include "audio/play_notes.hpp"
@@ -23,6 +22,7 @@
 #include "ui/panel_notes.hpp"
 #include "ui/panel_privacy.hpp"
 #include "ui/panel_songs.hpp"
+#include "ui/top_panel.hpp"
 
 namespace Quillmark::Tunelet::Testing {
 
@@ -107,6 +107,13 @@ class TuneletTest : public ::testing::Test {
     e.kind = Platform::InputEvent::Kind::KeyDown;
     e.key = key;
     host().QueueEvent(e);
+  }
+  // The full-screen ad takes every pointer and key while it is up: the back key sends it away.
+  void CloseAd() {
+    ASSERT_TRUE(headless_.ads().interstitialShown) << "no full-screen ad to close";
+    Key("back");
+    Step();
+    ASSERT_FALSE(headless_.ads().interstitialShown);
   }
 
   std::string SpriteOf(const std::string& name) {

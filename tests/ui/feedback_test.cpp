@@ -183,6 +183,7 @@ TEST_F(FeedbackTest, TheChosenTuneIsMarkedUntilLearnATuneIsLeft) {
   Click("ButtonOdeToJoy");
   EXPECT_EQ(Marked(), std::vector<std::string>{"ButtonOdeToJoy"});
   Click("ButtonSilentNight");
+  CloseAd();
   EXPECT_EQ(Marked(), std::vector<std::string>{"ButtonSilentNight"}) << "only one at a time";
   songs().SongsPress(Obj("noteC1"));
   EXPECT_EQ(Marked(), std::vector<std::string>{"ButtonSilentNight"}) << "restarted under its old name";

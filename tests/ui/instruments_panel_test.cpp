@@ -112,6 +112,7 @@ TEST_F(InstrumentsTest, TheButtonsAreLaidOutInThePanelsOrder) {
 
 TEST_F(InstrumentsTest, TappingTheSelectedInstrumentAgainRepeatsTheWholeTap) {
   Click("harpBtn");
+  CloseAd();
   Click("harpBtn");
   EXPECT_EQ(AdRequests().size(), 4u) << "an interstitial request on every harp tap";
   EXPECT_EQ(Status(), "Freestyle Harp");

@@ -138,6 +138,7 @@ TEST_P(TuneButtons, AChildPlaysTheWholeTuneKeyByKey) {
   EXPECT_EQ(Clicks(), clicks + 1) << "the interface click";
   const std::vector<std::string> interstitial = {"IsInterstitialReady(true)", "ShowInterstitial()"};
   EXPECT_EQ(AdRequests(), r.interstitial ? interstitial : std::vector<std::string>{});
+  if (r.interstitial) CloseAd();
   EXPECT_EQ(Status(), r.status);
   EXPECT_EQ(S::CurrentSong, r.song) << "the book's own sequence, not a copy";
   EXPECT_STREQ(S::CurrentSongName(), r.field);

@@ -24,6 +24,7 @@ void HeadlessBackend::RecordAudio(MixRecorder* recorder) {
 
 void HeadlessBackend::Attach(Host& host) {
   host_ = &host;
+  ads_.Attach(host.modals());
   sound_.emplace(host.mixer(), recorder_);
 }
 

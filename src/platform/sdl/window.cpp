@@ -170,7 +170,7 @@ void Window::Attach(Host& host) {
   sound.observer = options_.renderObserver;
   sound_ = OpenSoundOutput(options_.audioSink, sound);
   ads_.Attach(host.modals());
-  screen_.TellScene(host);
+  screen_.KeepSceneTold(host);
 }
 
 }  // namespace Quillmark::Platform::Sdl

@@ -68,13 +68,13 @@ Draw::Painter& SdlScreen::MakePainter(const std::filesystem::path& assets) {
 }
 
 ScreenFrame SdlScreen::Frame() const {
-  return ScreenFrame::For(width_, height_, adsOn_,
+  return ScreenFrame::For(width_, height_, adsOn_ && ads_.adsWanted(),
                           ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom);
 }
 
 AdsView SdlScreen::Ads() const {
   AdsView ads;
-  ads.on = adsOn_;
+  ads.on = adsOn_ && ads_.adsWanted();
   ads.edge = ads_.bannerPosition() == BannerPosition::Top ? BannerEdge::Top : BannerEdge::Bottom;
   ads.banner = ads_.bannerShown();
   ads.interstitial = ads_.interstitialShown();
@@ -84,6 +84,14 @@ AdsView SdlScreen::Ads() const {
 void SdlScreen::TellScene(Host& host) const {
   const ScreenFrame frame = Frame();
   host.scene().SetSurface(frame.layout.surface, frame.WindowInLayout());
+}
+
+void SdlScreen::KeepSceneTold(Host& host) {
+  ads_.onWantedChanged = [this, &host] {
+    TellScene(host);
+    dirty_ = true;
+  };
+  TellScene(host);
 }
 
 void SdlScreen::Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId, std::string key) {

@@ -74,6 +74,8 @@ class SdlScreen {
   AdsView Ads() const;
   // Tells the scene the surface and the whole window it is laid out in.
   void TellScene(Host& host) const;
+  // Tells the scene now, and again whenever the ads' strip comes or goes (a grown-up's switch).
+  void KeepSceneTold(Host& host);
 
   // Queues one event at `windowPoint` (window pixels), in layout pixels, stamped now.
   void Queue(Host& host, InputEvent::Kind kind, Vec2 windowPoint, int touchId = 0, std::string key = {});

@@ -52,7 +52,7 @@ void WebWindow::Attach(Host& host) {
   sound_ = OpenSoundOutput("", sound);
   screen_.MakePainter(assets_);
   ads_.Attach(host.modals());
-  screen_.TellScene(host);
+  screen_.KeepSceneTold(host);
 }
 
 Vec2 WebWindow::MousePoint(int x, int y) const {
