@@ -42,6 +42,13 @@ UI::Celebration& BuildCelebration(Object& over) {
     image.takesPointer = false;
     celebration.pieces.push_back(piece);
   }
+  // Built last, so drawn in front of the confetti: the character the burst is for.
+  Object& star = scene.CreateObject("celebrationStar", &pool);
+  Image& face = star.AddComponent<Image>();
+  face.sprite = scene.host().resources().LoadSprite("sprites/spCelebrationStar");
+  face.preserveAspect = true;
+  face.takesPointer = false;
+  celebration.star = star;
   pool.SetShown(false);
   return celebration;
 }

@@ -7,8 +7,8 @@
 namespace Quillmark::Tunelet {
 
 // Adds to `over` (the keyboard) a hidden child filling it, carrying the Celebration, with a few dozen small
-// coloured pieces that take no pointer, so keys stay playable while it flies. Drawn after what `over` already
-// holds, so build it after the keys.
+// coloured pieces and a big smiling star, none of which takes the pointer, so keys stay playable while it flies.
+// Drawn after what `over` already holds, so build it after the keys.
 UI::Celebration& BuildCelebration(Platform::Object& over);
 
 }  // namespace Quillmark::Tunelet

@@ -1,6 +1,8 @@
 #include "ui/celebration.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/host.hpp"
 
@@ -15,6 +17,19 @@ constexpr double kMinRise = 0.9, kMaxRise = 1.3;  // upward speed, heights per s
 constexpr double kMaxDrift = 0.4;                 // sideways speed, widths per second
 constexpr double kFall = 1.2;                     // heights per second squared
 constexpr double kFlutter = 0.01, kFlutterRate = 8;
+
+// The star, in fractions of the object's height (its width follows the picture's shape) and seconds: it grows to
+// most of the object's height with a little overshoot, jumps twice, and shrinks away by the end, always clear of
+// the object's top.
+constexpr double kStarHeight = 0.84, kStarRestY = 0.53, kStarJump = 0.1;
+constexpr double kStarGrown = 0.35, kStarHops = 2, kStarShrinking = 1.65;
+
+// 0 to 1 over [0, 1], past 1 by about a tenth on the way: a springy arrival.
+double Overshoot(double t) {
+  constexpr double c = 1.70158;
+  const double u = t - 1;
+  return 1 + (c + 1) * u * u * u + c * u * u;
+}
 
 // A fixed number in [0, 1) for each piece and purpose: the same burst in every run.
 double Scatter(size_t piece, int purpose) {
@@ -45,7 +60,27 @@ void Celebration::OnFrame() {
 
 double Celebration::NextFrameWanted() const { return running_ ? Platform::kDueNow : Platform::kNeverDue; }
 
+void Celebration::PlaceStar(double since) {
+  Platform::Object* object = star.get();
+  if (!object) return;
+  double scale = 1, lift = 0;
+  if (since < kStarGrown) {
+    scale = Overshoot(since / kStarGrown);
+  } else if (since < kStarShrinking) {
+    const double hop = (since - kStarGrown) / (kStarShrinking - kStarGrown) * kStarHops;
+    lift = kStarJump * std::sin(std::numbers::pi * (hop - std::floor(hop)));
+  } else {
+    const double t = std::min(1.0, (since - kStarShrinking) / (kSeconds - kStarShrinking));
+    scale = 1 - t * t;
+  }
+  const double half = kStarHeight * scale / 2, y = kStarRestY - lift;
+  // Its rectangle is as wide as the object: the picture is drawn at its own shape, as tall as the rectangle.
+  object->rect.anchorTopLeft = {0, static_cast<float>(y - half)};
+  object->rect.anchorBottomRight = {1, static_cast<float>(y + half)};
+}
+
 void Celebration::Place(double since) {
+  PlaceStar(since);
   for (size_t i = 0; i < pieces.size(); ++i) {
     Platform::Object* piece = pieces[i].get();
     if (!piece) continue;

@@ -213,6 +213,9 @@ std::vector<Check> Checks() {
   checks.push_back({"spInfoBtn.svg", "", {{0.365, 0.489}}, modeCard, kGraphic});
   checks.push_back({"spInfoBtn.svg", "", {{0.50, 0.333}, {0.50, 0.556}}, {{0.365, 0.489}}, kText});
 
+  // The celebration's star: its face must read on its gold.
+  checks.push_back(
+      {"spCelebrationStar.svg", "", {{0.41, 0.51}, {0.59, 0.51}}, {{0.339, 0.758}, {0.762, 0.448}}, kGraphic});
   checks.push_back(
       {"spCloseButton.svg", "", {{0.50, 0.50}, {0.375, 0.375}}, {{0.50, 0.167}, {0.25, 0.50}}, kGraphic});
   checks.push_back(

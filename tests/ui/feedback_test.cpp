@@ -177,6 +177,57 @@ TEST_F(FeedbackTest, TheEndIsCelebratedOnceAndThenEverythingComesToRest) {
   EXPECT_EQ(WantingFrames(), std::vector<std::string>{}) << "nothing asks for a frame";
 }
 
+// The star is what a small child sees of the end: it must come out of nothing, grow big, jump, and be gone in time,
+// all inside the keyboard, and a finger on it still plays the key beneath.
+TEST_F(FeedbackTest, TheStarGrowsBigJumpsAndGoesWithoutTakingAKey) {
+  Choose("ButtonLondonBridge");
+  StepSeconds(0.5);
+  FinishTune();
+  ASSERT_TRUE(Obj("celebrationStar").ShownInHierarchy()) << "in the frame of the last release";
+  const Platform::Rect pool = Obj("celebration").WorldRect();
+  std::vector<Platform::Rect> seen;
+  bool pressed = false;
+  while (Obj("celebrationStar").ShownInHierarchy() && seen.size() < 1000) {
+    const Platform::Rect star = Obj("celebrationStar").WorldRect();
+    seen.push_back(star);
+    EXPECT_GE(star.y, pool.y - 0.5f) << "frame " << seen.size() << ": never over the tunes";
+    EXPECT_LE(star.y + star.h, pool.y + pool.h + 0.5f) << "frame " << seen.size();
+    if (!pressed && star.h >= 0.8f * pool.h) {
+      // A wrong key for the finished tune, under the star's face: it wobbles, so the press reached it.
+      const Platform::Vec2 at{Obj("noteF").WorldRect().Centre().x, star.Centre().y};
+      ASSERT_TRUE(Obj("noteF").WorldRect().Contains(at));
+      Queue(Platform::InputEvent::Kind::MouseDown, at);
+      Step();
+      EXPECT_EQ(MotionOf("noteF"), Motion::wobble);
+      Queue(Platform::InputEvent::Kind::MouseUp, at);
+      pressed = true;
+    }
+    Step();
+  }
+  ASSERT_GT(seen.size(), 10u);
+  EXPECT_TRUE(pressed) << "it grew to most of the keyboard's height";
+  EXPECT_LT(seen.front().h, 0.25f * pool.h) << "it grows out of nothing";
+  EXPECT_LT(seen.back().h, 0.25f * pool.h) << "and shrinks away";
+  // Two jumps: its centre rises clearly above where it stands, and comes back down, twice.
+  float rest = pool.y, highest = pool.y + pool.h;
+  for (const Platform::Rect& r : seen)
+    if (r.h >= 0.8f * pool.h) {
+      rest = std::max(rest, r.Centre().y);
+      highest = std::min(highest, r.Centre().y);
+    }
+  const float up = rest - 0.5f * (rest - highest);
+  int jumps = 0;
+  bool aloft = false;
+  for (const Platform::Rect& r : seen) {
+    if (!aloft && r.Centre().y < up) ++jumps;
+    aloft = r.Centre().y < up;
+  }
+  EXPECT_GE(rest - highest, 0.05f * pool.h);
+  EXPECT_EQ(jumps, 2);
+  EXPECT_LE(static_cast<double>(seen.size()) * kFrame, UI::Celebration::kSeconds + kFrame) << "gone within its 2 s";
+  EXPECT_FALSE(Obj("celebration").ShownInHierarchy());
+}
+
 TEST_F(FeedbackTest, TheChosenTuneIsMarkedUntilLearnATuneIsLeft) {
   Click("songplayBtn");
   EXPECT_EQ(Marked(), std::vector<std::string>{});
