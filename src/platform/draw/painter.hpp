@@ -56,7 +56,8 @@ class Painter {
   // what the last one showed. Returns how many went.
   size_t Evict(uint64_t keepDraws);
   // Keeps rasterised pictures in `folder` between runs and reads them from there (PictureCache); empty: none.
-  void UsePictureCache(std::filesystem::path folder);
+  // What it lacks is read from `shipped`, the pictures rasterised when the app was built, when given.
+  void UsePictureCache(std::filesystem::path folder, std::filesystem::path shipped = {});
   // How many threads rasterise a frame's missing pictures (1: this one alone); 0 restores the default.
   void SetRasterWorkers(unsigned workers);
   // What the kept textures hold, in bytes (4 a pixel), and how many there are.

@@ -13,6 +13,10 @@
 #include <system_error>
 #include <vector>
 
+#if TUNELET_HAVE_ZSTD
+#include <zstd.h>
+#endif
+
 namespace Quillmark::Platform::Draw {
 
 namespace fs = std::filesystem;
@@ -20,7 +24,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kMagic[4] = {'T', 'L', 'P', 'X'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 1;  // the pixels as they are
+// The pixels as one zstd frame: the shipped pictures, mostly flat colour and smooth gradients, come to a
+// fiftieth of their size and unpack at several GB/s, faster than the plain bytes come off a cold disk.
+constexpr uint32_t kPackedVersion = 2;
+// A packed picture is read whole before it is unpacked: far beyond the largest (a few hundred KiB).
+constexpr size_t kMaxPackedBytes = size_t{64} << 20;
 
 struct Header {
   char magic[4];
@@ -74,40 +83,113 @@ fs::path PictureCache::DefaultFolder() {
   return {};
 }
 
-PictureCache::PictureCache(fs::path folder, uint64_t maxBytes) : folder_(std::move(folder)), maxBytes_(maxBytes) {}
+PictureCache::PictureCache(fs::path folder, uint64_t maxBytes, fs::path shipped)
+    : folder_(std::move(folder)), shipped_(std::move(shipped)), maxBytes_(maxBytes) {}
 
-fs::path PictureCache::FileFor(const std::string& svg, int w, int h) const {
+std::string PictureCache::NameFor(const std::string& svg, int w, int h) {
   char name[64];
   std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(Hash(svg)), w, h);
-  return folder_ / name;
+  return name;
 }
 
+fs::path PictureCache::FileFor(const std::string& svg, int w, int h) const { return folder_ / NameFor(svg, w, h); }
+
 bool PictureCache::Read(const std::string& svg, int w, int h, const Into& into) const {
-  if (!on() || w <= 0 || h <= 0) return false;
-  const int fd = ::open(FileFor(svg, w, h).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (w <= 0 || h <= 0) return false;
+  const std::string name = NameFor(svg, w, h);
+  if (on() && ReadFile(folder_ / name, w, h, into, true)) return true;
+  // The shipped folder is read-only: its files' times are left as they are.
+  return !shipped_.empty() && ReadFile(shipped_ / name, w, h, into, false);
+}
+
+bool PictureCache::ReadFile(const fs::path& file, int w, int h, const Into& into, bool touch) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  const size_t row = size_t{4} * static_cast<size_t>(w);
+  const size_t row = size_t{4} * static_cast<size_t>(w), bytes = row * static_cast<size_t>(h);
   bool ok = false;
   struct stat st {};
   Header header{};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<uint64_t>(st.st_size) == sizeof header + row * static_cast<size_t>(h) &&
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > sizeof header &&
       ReadAll(fd, &header, sizeof header) && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
-      header.version == kVersion && header.w == w && header.h == h) {
-    int pitch = 0;
-    if (auto* pixels = static_cast<char*>(into(header.format, pitch)); pixels && pitch >= static_cast<int>(row)) {
-      if (static_cast<size_t>(pitch) == row) {
-        ok = ReadAll(fd, pixels, row * static_cast<size_t>(h));  // one read for the whole picture
-      } else {
-        ok = true;
-        for (int y = 0; ok && y < h; ++y) ok = ReadAll(fd, pixels + static_cast<size_t>(y) * pitch, row);
-      }
-    }
+      header.w == w && header.h == h) {
+    const size_t stored = static_cast<size_t>(st.st_size) - sizeof header;
+    if (header.version == kVersion && stored == bytes)
+      ok = ReadPlain(fd, header.format, w, h, into);
+    else if (header.version == kPackedVersion && stored <= kMaxPackedBytes)
+      ok = ReadPacked(fd, stored, header.format, w, h, into);
   }
   // Used now: the last to go when the folder is pruned.
-  if (ok) ::futimens(fd, nullptr);
+  if (ok && touch) ::futimens(fd, nullptr);
   ::close(fd);
   return ok;
+}
+
+bool PictureCache::ReadPlain(int fd, uint32_t format, int w, int h, const Into& into) {
+  const size_t row = size_t{4} * static_cast<size_t>(w);
+  int pitch = 0;
+  auto* pixels = static_cast<char*>(into(format, pitch));
+  if (!pixels || pitch < static_cast<int>(row)) return false;
+  if (static_cast<size_t>(pitch) == row) return ReadAll(fd, pixels, row * static_cast<size_t>(h));  // one read
+  for (int y = 0; y < h; ++y)
+    if (!ReadAll(fd, pixels + static_cast<size_t>(y) * pitch, row)) return false;
+  return true;
+}
+
+bool PictureCache::ReadPacked([[maybe_unused]] int fd, [[maybe_unused]] size_t stored,
+                              [[maybe_unused]] uint32_t format, [[maybe_unused]] int w, [[maybe_unused]] int h,
+                              [[maybe_unused]] const Into& into) {
+#if TUNELET_HAVE_ZSTD
+  const size_t row = size_t{4} * static_cast<size_t>(w), bytes = row * static_cast<size_t>(h);
+  std::vector<char> packed(stored);
+  if (!ReadAll(fd, packed.data(), stored) || ZSTD_getFrameContentSize(packed.data(), stored) != bytes) return false;
+  int pitch = 0;
+  auto* pixels = static_cast<char*>(into(format, pitch));
+  if (!pixels || pitch < static_cast<int>(row)) return false;
+  if (static_cast<size_t>(pitch) == row) {
+    const size_t got = ZSTD_decompress(pixels, bytes, packed.data(), stored);  // straight into place
+    return !ZSTD_isError(got) && got == bytes;
+  }
+  std::vector<char> plain(bytes);
+  const size_t got = ZSTD_decompress(plain.data(), bytes, packed.data(), stored);
+  if (ZSTD_isError(got) || got != bytes) return false;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(pixels + static_cast<size_t>(y) * pitch, plain.data() + static_cast<size_t>(y) * row, row);
+  return true;
+#else
+  return false;  // a build without zstd rasterises them instead
+#endif
+}
+
+bool PictureCache::Pack([[maybe_unused]] const fs::path& plain, [[maybe_unused]] const fs::path& packed) {
+#if TUNELET_HAVE_ZSTD
+  const int fd = ::open(plain.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  Header header{};
+  std::vector<char> pixels;
+  bool ok = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > sizeof header &&
+            ReadAll(fd, &header, sizeof header) && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
+            header.version == kVersion && header.w > 0 && header.h > 0 &&
+            static_cast<uint64_t>(st.st_size) - sizeof header ==
+                uint64_t{4} * static_cast<uint64_t>(header.w) * static_cast<uint64_t>(header.h);
+  if (ok) {
+    pixels.resize(static_cast<size_t>(st.st_size) - sizeof header);
+    ok = ReadAll(fd, pixels.data(), pixels.size());
+  }
+  ::close(fd);
+  if (!ok) return false;
+  std::vector<char> out(ZSTD_compressBound(pixels.size()));
+  // Packed once, at build time: a high level costs the build a little and the start nothing.
+  const size_t size = ZSTD_compress(out.data(), out.size(), pixels.data(), pixels.size(), 12);
+  if (ZSTD_isError(size)) return false;
+  header.version = kPackedVersion;
+  const int to = ::open(packed.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (to < 0) return false;
+  ok = WriteAll(to, &header, sizeof header) && WriteAll(to, out.data(), size);
+  return ::close(to) == 0 && ok;
+#else
+  return false;
+#endif
 }
 
 void PictureCache::Write(const std::string& svg, int w, int h, uint32_t format, const void* pixels,

@@ -15,4 +15,10 @@ namespace Quillmark::Platform::Draw {
 bool SaveScreenshot(const Scene& scene, const std::filesystem::path& assetsRoot, int width, int height,
                     const AdsView& ads, const std::string& file, std::string* error);
 
+// Draws the screen the same way and keeps every picture it rasterised in `folder`, in the picture cache's format
+// (PictureCache): what the build ships so that a first run at that size reads its pictures. False with `error`
+// set when it cannot draw.
+bool KeepScreenPictures(const Scene& scene, const std::filesystem::path& assetsRoot, int width, int height,
+                        const AdsView& ads, const std::filesystem::path& folder, std::string* error);
+
 }  // namespace Quillmark::Platform::Draw

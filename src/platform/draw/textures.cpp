@@ -76,14 +76,23 @@ SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, i
   return texture;
 }
 
-void Painter::UsePictureCache(std::filesystem::path folder) { cache_ = PictureCache(std::move(folder)); }
+void Painter::UsePictureCache(std::filesystem::path folder, std::filesystem::path shipped) {
+  cache_ = PictureCache(std::move(folder), PictureCache::kMaxBytes, std::move(shipped));
+}
 
 SDL_Texture* Painter::FromPictureCache(const std::string& svg, int w, int h) {
-  if (!cache_.on()) return nullptr;
+  if (!cache_.readable()) return nullptr;
   SDL_Texture* t = nullptr;
   bool locked = false;
   std::vector<char> upload;
   const bool read = cache_.Read(svg, w, h, [&](uint32_t format, int& pitch) -> void* {
+    // A second file after the first failed part way: its texture is made anew, in this one's format.
+    if (t) {
+      if (locked) SDL_UnlockTexture(t);
+      locked = false;
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
     // Kept for a window of another format: rasterised anew and kept again.
     if (format != opaqueFormat_ && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
     t = SDL_CreateTexture(renderer_, format, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w,

@@ -161,8 +161,9 @@ void Window::Attach(Host& host) {
   }
   Draw::Painter& painter = screen_.MakePainter(assets_);
   painter.SetRasterWorkers(options_.rasterWorkers);
-  // A start at a size seen before reads its pictures instead of rasterising them.
-  painter.UsePictureCache(Draw::PictureCache::DefaultFolder());
+  // A start at a size seen before reads its pictures instead of rasterising them; a first run at a common size
+  // reads those the build rasterised, shipped with the assets.
+  painter.UsePictureCache(Draw::PictureCache::DefaultFolder(), assets_ / Draw::kShippedPictures);
   SinkOptions sound;
   sound.mixer = &host.mixer();
   sound.bufferFrames = options_.audioBufferFrames;

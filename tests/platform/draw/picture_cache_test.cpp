@@ -1,6 +1,7 @@
 // Rasterised pictures kept on disk between runs: what is kept reads back whole, changed art or a damaged file
 // finds nothing, the folder stays within its bound, and a painter's second run shows the same pixels as its first
-// while reading them instead of rasterising.
+// while reading them instead of rasterising. The pictures shipped with the assets are read for what the folder
+// lacks, never written, ignored when stale or damaged, and cover the default window's first frame.
 #include "platform/draw/picture_cache.hpp"
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/draw/painter.hpp"
+#include "platform/draw/screen.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/layout.hpp"
 #include "scene/tunelet_scene.hpp"
@@ -31,8 +33,15 @@ class PictureCacheTest : public ::testing::Test {
  protected:
   fs::path folder = fs::path(TUNELET_TEST_WORK) / ("pictures-" + std::to_string(::getpid()) + "-" +
                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { fs::remove_all(folder); }
-  void TearDown() override { fs::remove_all(folder); }
+  fs::path shipped = folder.string() + "-shipped";
+  void SetUp() override {
+    fs::remove_all(folder);
+    fs::remove_all(shipped);
+  }
+  void TearDown() override {
+    fs::remove_all(folder);
+    fs::remove_all(shipped);
+  }
 };
 
 std::vector<uint32_t> Pattern(int w, int h, uint32_t seed) {
@@ -130,6 +139,98 @@ TEST_F(PictureCacheTest, TheFolderKeepsToItsBoundOldestUseFirst) {
   EXPECT_FALSE(kept(1));
   EXPECT_TRUE(kept(2));
   EXPECT_TRUE(kept(3));
+}
+
+// A picture the folder lacks is read from the shipped folder, packed as the build ships it, and the shipped
+// folder is never written to; the folder's own copy comes first. Shipped files of other art or damaged are
+// passed over.
+TEST_F(PictureCacheTest, WhatTheFolderLacksIsReadFromTheShippedOneUnlessStaleOrDamaged) {
+  const std::string svg = "<svg id='art'/>";
+  const std::vector<uint32_t> built = Pattern(20, 10, 5), own = Pattern(20, 10, 6);
+  const fs::path plain = folder.string() + "-plain";
+  PictureCache(plain).Write(svg, 20, 10, SDL_PIXELFORMAT_ARGB8888, built.data(), 20 * 4);
+  fs::create_directories(shipped);
+  const fs::path shippedFile = shipped / PictureCache::NameFor(svg, 20, 10);
+  ASSERT_TRUE(PictureCache::Pack(PictureCache(plain).FileFor(svg, 20, 10), shippedFile));
+  fs::remove_all(plain);
+
+  const PictureCache cache(folder, PictureCache::kMaxBytes, shipped);
+  for (const int pitch : {20 * 4, 20 * 4 + 8}) {
+    SCOPED_TRACE(pitch);
+    std::vector<uint32_t> back;
+    uint32_t format = 0;
+    ASSERT_TRUE(ReadBack(cache, svg, 20, 10, pitch, back, format)) << "the folder empty";
+    EXPECT_EQ(back, built);
+    EXPECT_EQ(format, uint32_t{SDL_PIXELFORMAT_ARGB8888});
+  }
+  std::vector<uint32_t> back;
+  uint32_t format = 0;
+  EXPECT_FALSE(fs::exists(folder)) << "reading a shipped picture writes nothing";
+  EXPECT_TRUE(ReadBack(PictureCache({}, PictureCache::kMaxBytes, shipped), svg, 20, 10, 20 * 4, back, format))
+      << "no folder of its own at all";
+  EXPECT_FALSE(ReadBack(cache, "<svg id='changed art'/>", 20, 10, 20 * 4, back, format)) << "stale";
+
+  cache.Write(svg, 20, 10, SDL_PIXELFORMAT_ARGB8888, own.data(), 20 * 4);
+  ASSERT_TRUE(ReadBack(cache, svg, 20, 10, 20 * 4, back, format));
+  EXPECT_EQ(back, own) << "the folder's own copy first";
+
+  // A damaged copy of its own gives way to the shipped one; a damaged shipped one to nothing.
+  const fs::path mine = cache.FileFor(svg, 20, 10);
+  fs::resize_file(mine, fs::file_size(mine) - 1);
+  ASSERT_TRUE(ReadBack(cache, svg, 20, 10, 20 * 4, back, format));
+  EXPECT_EQ(back, built);
+  const std::string whole = [&] {
+    std::ifstream in(shippedFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto shippedAs = [&](const std::string& bytes) {
+    std::ofstream(shippedFile, std::ios::binary | std::ios::trunc) << bytes;
+    return ReadBack(cache, svg, 20, 10, 20 * 4, back, format);
+  };
+  EXPECT_FALSE(shippedAs(whole.substr(0, whole.size() - 3))) << "cut short";
+  EXPECT_FALSE(shippedAs(whole + "tail")) << "grown";
+  EXPECT_FALSE(shippedAs("PNG!" + whole.substr(4))) << "another kind";
+  std::string flipped = whole;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5a);
+  EXPECT_FALSE(shippedAs(flipped) && back == built) << "a damaged frame never reads as the picture";
+  EXPECT_TRUE(shippedAs(whole));
+}
+
+// The build ships every picture the default window's first frame shows: a painter with an empty folder of its
+// own draws the whole screen without rasterising one (it would have kept it), and the same pixels as one that
+// rasterised them all.
+TEST_F(PictureCacheTest, TheShippedPicturesCoverTheDefaultWindowsFirstFrame) {
+  constexpr int kW = 1280, kH = 800;
+  HeadlessHost headless{TUNELET_TEST_ASSETS, 1, 1.0 / 60};
+  AdsView ads;
+  ads.on = true;
+  const ScreenFrame frame = ScreenFrame::For(kW, kH, ads.on, ads.edge);
+  headless.host().scene().SetSurface(frame.layout.surface, frame.WindowInLayout());
+  Tunelet::BuildScene(headless.host());
+  headless.StepFrame();
+  const auto draw = [&](const fs::path& from) {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
+        SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888), &SDL_FreeSurface};
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
+    {
+      Painter painter(renderer, TUNELET_TEST_ASSETS);
+      if (!from.empty()) painter.UsePictureCache(folder, from);
+      DrawScreen(painter, headless.host().scene(), frame, ads);
+      SDL_RenderFlush(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    const auto* p = static_cast<const uint32_t*>(surface->pixels);
+    return std::vector<uint32_t>(p, p + kW * kH);
+  };
+  const fs::path built = fs::path(TUNELET_TEST_ASSETS) / kShippedPictures;
+  ASSERT_TRUE(fs::is_directory(built)) << "the build made no " << built;
+  const std::vector<uint32_t> read = draw(built);
+  std::vector<std::string> rasterised;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    rasterised.push_back(it->path().filename().string());
+  EXPECT_TRUE(rasterised.empty()) << rasterised.size() << " pictures rasterised, the first " << rasterised[0];
+  EXPECT_EQ(read, draw({}));
 }
 
 // The scene drawn by a painter that finds its pictures kept is the scene drawn by one that rasterised them; and
