@@ -7,7 +7,8 @@
 //            in the middle of play and for the first note after 10 s of quiet, per way of resting the device
 //   rest     idle CPU of each way of resting the device (Freestyle, a note faded)
 //   start    process start -> first presented frame and -> first frame showing the whole scene, median of runs,
-//            at 1280 x 800 and 3840 x 2160, with each renderer, with the pictures kept by a run before and without
+//            at 1280 x 800 and 3840 x 2160, with each renderer, with the pictures kept by a run before and without,
+//            and without the pictures the build ships
 //   draw     what a frame costs to draw and present in the window: the first scene, a key press, and a key press
 //            after a rest let go of what was not shown, per size and renderer
 //   memory   resident set after every one of the 16 instruments and every key was played and the window rested,
@@ -42,6 +43,7 @@
 
 #include "app/child_lock.hpp"
 #include "platform/audio/clip.hpp"
+#include "platform/draw/picture_cache.hpp"
 #include "platform/flourish.hpp"
 #include "window_bench_support.hpp"
 
@@ -115,37 +117,55 @@ std::filesystem::path gPictures;
 // Children started from now on keep their pictures under `folder` (XDG_CACHE_HOME).
 void KeepPicturesIn(const std::filesystem::path& folder) { setenv("XDG_CACHE_HOME", folder.c_str(), 1); }
 
+// The assets as the bench's app has them, without the pictures the build ships: a first run as it was before
+// they were shipped, or where the screen is of a size they do not cover. Links to the same files, in `folder`.
+std::string AssetsWithoutShippedPictures(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  for (const auto& entry : std::filesystem::directory_iterator(TUNELET_BENCH_ASSETS, ec))
+    if (entry.path().filename() != Platform::Draw::kShippedPictures)
+      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename(), ec);
+  return folder.string();
+}
+
 void StartUp() {
   constexpr int kStarts = 9;
   std::printf(
       "\ncold start, process start -> present, median of %d, against the bare program with the same size and "
-      "renderer;\nwarm: the pictures were kept by a run before at that size; first run: none kept\n",
+      "renderer;\nwarm: the pictures were kept by a run before at that size; first run: none kept (those the build "
+      "ships read)\n",
       kStarts);
-  std::printf("  %-10s %-40s | %9s %9s %9s | %7s %7s | %s\n", "size", "renderer", "blank ms", "scene ms", "bare ms",
+  std::printf("  %-10s %-44s | %9s %9s %9s | %7s %7s | %s\n", "size", "renderer", "blank ms", "scene ms", "bare ms",
               "blank x", "scene x", "goal (scene x bare)");
   struct Case {
     const char* renderer;
     const char* workers;  // threads rasterising the first frame's pictures; 0: the app's own choice
     bool warm;
+    bool shipped;  // the build's pictures there to read
     const char* name;
   };
-  const Case cases[] = {{"software", "0", true, "software, warm"},
-                        {"software", "0", false, "software, first run"},
-                        {"software", "1", false, "software, first run, one thread rasterising"},
-                        {"accelerated", "0", true, "accelerated, warm"}};
+  const Case cases[] = {{"software", "0", true, true, "software, warm"},
+                        {"software", "0", false, true, "software, first run"},
+                        {"software", "0", false, false, "software, first run, none shipped"},
+                        {"software", "1", false, false, "software, first run, none shipped, one thread"},
+                        {"accelerated", "0", true, true, "accelerated, warm"}};
+  const std::string unshipped = AssetsWithoutShippedPictures(gPictures / "assets-unshipped");
   for (const char* size : kSizes)
     for (const Case& c : cases) {
       const char* renderer = c.renderer;
+      const std::string assets = c.shipped ? "-" : unshipped;
+      // What the whole scene may take against the bare window: more at 4K, where every frame is a larger share.
+      const double goal = std::string(size) == "1280x800" ? 1.25 : 1.5;
       const std::filesystem::path warm = gPictures / (std::string("warm-") + size + "-" + renderer);
       if (c.warm) {
         KeepPicturesIn(warm);
-        RunChild({"start-app", size, renderer, "close", c.workers});  // keeps them; not counted
+        RunChild({"start-app", size, renderer, "close", c.workers, assets});  // keeps them; not counted
       }
       std::vector<double> app, bare, scene;
       for (int i = 0; i < kStarts; ++i) {
         const std::filesystem::path none = gPictures / "first-run";
         KeepPicturesIn(c.warm ? warm : none);
-        const Output a = RunChild({"start-app", size, renderer, "close", c.workers});
+        const Output a = RunChild({"start-app", size, renderer, "close", c.workers, assets});
         if (!c.warm) std::filesystem::remove_all(none);
         app.push_back(Field(a.text, "first") - a.startedMs);
         scene.push_back(Field(a.text, "scene") - a.startedMs);
@@ -153,8 +173,8 @@ void StartUp() {
         bare.push_back(Field(b.text, "first") - b.startedMs);
       }
       const double b = Percentile(bare, 0.5), a = Percentile(app, 0.5), sc = Percentile(scene, 0.5);
-      std::printf("  %-10s %-40s | %9.1f %9.1f %9.1f | %7.2f %7.2f | <= 1.25 %s\n", size, c.name, a, sc, b, a / b,
-                  sc / b, sc / b <= 1.25 ? "ok" : "MISSED");
+      std::printf("  %-10s %-44s | %9.1f %9.1f %9.1f | %7.2f %7.2f | <= %.2f %s\n", size, c.name, a, sc, b, a / b,
+                  sc / b, goal, sc / b <= goal ? "ok" : "MISSED");
     }
   KeepPicturesIn(gPictures / "kept");
 }

@@ -167,11 +167,14 @@ int App(const std::vector<std::string>& args) {
     firstSceneDraw = shown->lastDrawSeconds();
     sceneShown = true;
   };
-  Platform::Sdl::Window window(options, TUNELET_BENCH_ASSETS);
+  // A start case may name assets of its own (the bench's copy without the shipped pictures).
+  const std::string assets =
+      mode == "start-app" && arg(6, "-") != std::string("-") ? arg(6, "-") : TUNELET_BENCH_ASSETS;
+  Platform::Sdl::Window window(options, assets);
   shown = &window;
   if (mode == "start-app") std::printf("first %f\n", Ms(Clock::now().time_since_epoch()));
   const long rssWindow = ResidentKb();
-  Platform::Host host(window.services(), TUNELET_BENCH_ASSETS, 1);
+  Platform::Host host(window.services(), assets, 1);
   const Tunelet::SceneRefs refs = Tunelet::BuildScene(host);
   if (mode == "lock-app") refs.childLock->LockThisRun();
   const long rssScene = ResidentKb();
