@@ -125,6 +125,12 @@ class Painter {
 
 // Hands the memory the allocator keeps free back to the system (glibc; elsewhere nothing), after an eviction.
 void ReturnFreedMemory();
+// Grows the heap by `bytes` and touches every page of it, then frees it, for the textures of a first frame to
+// come: the allocator keeps what is freed in the heap (KeepFreedClipPagesInTheHeap), so they are made in memory
+// already mapped instead of faulting it in page by page on the drawing thread. Any thread, meant for one of its
+// own while the window opens; at most just under the size from which the allocator maps a block apart (and
+// unmaps it when freed). Nothing without glibc.
+void WarmHeapFor(size_t bytes);
 
 SDL_Rect PixelRect(const Rect& r);
 

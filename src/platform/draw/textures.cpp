@@ -1,8 +1,10 @@
 // The painter's textures: made from rasters in the format that draws fastest, kept by picture and size, read from
 // and written to the picture cache, and the stand-in tiles for pictures the assets lack.
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,19 @@ SDL_Surface* Painter::Finished(SDL_Surface* raster, const std::string& svg) cons
   if (done != raster) SDL_FreeSurface(raster);
   cache_.Write(svg, done->w, done->h, format, done->pixels, done->pitch);
   return done;
+}
+
+void WarmHeapFor(size_t bytes) {
+#if defined(__GLIBC__)
+  bytes = std::min(bytes, size_t{31} << 20);
+  auto* block = static_cast<volatile char*>(std::malloc(bytes));
+  if (!block) return;
+  const auto page = static_cast<size_t>(std::max(4096L, ::sysconf(_SC_PAGESIZE)));
+  for (size_t at = 0; at < bytes; at += page) block[at] = 0;
+  std::free(const_cast<char*>(block));
+#else
+  (void)bytes;
+#endif
 }
 
 void Painter::SetBlend(SDL_Texture* t, Uint8 alpha) {

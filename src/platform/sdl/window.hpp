@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/backend.hpp"
@@ -99,6 +100,7 @@ class Window final : public Backend {
   NoAnalyticsService analytics_{answers_, FileUrl(assets_ / kPrivacyPage, kAnalyticsSection)};
   SdlScreen screen_;  // after the ads: it shows them
 
+  std::thread heapWarmer_;  // while the window opens: the first frame's memory mapped in beforehand
   bool closed_ = false;
   bool snapshotWanted_ = false;
   std::atomic<int64_t> frames_{0};
