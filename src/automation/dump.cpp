@@ -12,6 +12,7 @@
 #include "platform/animator.hpp"
 #include "platform/audio_source.hpp"
 #include "platform/flourish.hpp"
+#include "platform/text_layout.hpp"
 #include "platform/ui.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_songs.hpp"
@@ -167,8 +168,20 @@ void WriteObjects(JsonWriter& w, Platform::Host& host, const Platform::ScreenFra
     w.Key("rect");
     WriteRect(w, layout.ToWindow(o.WorldRect()));
     // Where it is drawn now, with the moves and flourishes of it and its parents; "rect" is where it is hit.
+    const Platform::Rect drawn = layout.ToWindow(Platform::DrawnRect(o, host.clock().time));
     w.Key("drawn");
-    WriteRect(w, layout.ToWindow(Platform::DrawnRect(o, host.clock().time)));
+    WriteRect(w, drawn);
+    if (text) {
+      // The lines as the painter sets them, and the box their letters take, in whole window pixels.
+      const Platform::Rect box = Platform::WholePixels(drawn);
+      const Platform::TextLines laid = Platform::LayOutText(
+          text->text, Platform::DrawnTextSize(text->fontSize, layout.scale), box.w, text->wrap);
+      w.Key("lines").BeginArray();
+      for (const std::string& line : laid.lines) w.String(line);
+      w.EndArray();
+      w.Key("textRect");
+      WriteRect(w, Platform::TextBox(box, laid));
+    }
     const auto* flourish = o.GetComponent<Platform::Flourish>();
     const auto motion = flourish ? flourish->MotionAt(host.clock().time) : Platform::Flourish::Motion::none;
     w.Key("motion");

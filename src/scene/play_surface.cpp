@@ -111,10 +111,9 @@ void BuildInstruments(Scene& scene, Object* canvas, const SpriteMaker& sprite, S
     ColorSet colors = button.colorSet();
     colors.normal.a = 0.9f;  // the panel makes them opaque when it draws the selection
     button.SetColorSet(colors);
-    // The name sits in the card's plain strip along the bottom, under the picture.
-    Text& name = Label(scene, "label", &b, row.label, 22);
+    // The name sits in the card's plain strip along the bottom, under the picture, where the layout puts it.
+    Text& name = Label(scene, "label", &b, row.label, ScreenPlan::kInstrumentNameSize);
     name.color = kLabelInk;
-    name.GetObject().rect = {{0, 0.72f}, {1, 1}, {6, 0}, {-6, -3}};
     instrumentsPanel.*row.button = b;
     instrumentsPanel.*row.normal = normal;
     instrumentsPanel.*row.selected = selected;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text_layout.hpp"
+#include "platform/ui.hpp"
+#include "scene/song_panel.hpp"
+
 namespace Quillmark::Tunelet {
 
 using namespace Platform;
@@ -18,6 +22,15 @@ constexpr float kModeButton = 100, kModeStep = 112;
 constexpr float kStripRow = 102;
 constexpr float kStripGap = 8;       // between the strip and the tune buttons
 constexpr float kCardAspect = 1.2f;  // an instrument card's width over its height
+
+// Where a card's name goes on it: its plain strip along the bottom, in from the sides.
+constexpr float kNameTop = 0.72f, kNameInset = 6, kNameBottom = 3;
+
+// The card as drawn in `b`: at its own shape, as large as fits, centred.
+Rect CardIn(Rect b) {
+  const float w = std::min(b.w, std::round(b.h * kCardAspect)), h = std::min(b.h, std::round(b.w / kCardAspect));
+  return {b.x + std::round((b.w - w) / 2), b.y + std::round((b.h - h) / 2), w, h};
+}
 
 // Cell (col, row) of a grid of `cols` x `rows` cells over `area`, less `inset` on every side.
 Rect Cell(Rect area, int cols, int rows, int col, int row, float inset) {
@@ -61,16 +74,19 @@ ScreenPlan PlanScreen(Vec2 surface, bool learning, float corner) {
   if (learning) {
     p.instruments = {0, kBandTop, W, stripHeight};
     Grid(p.instrumentButtons, {kMargin, 0, W - 2 * kMargin, stripHeight}, ScreenPlan::kInstruments / stripRows, 4);
-    p.instrumentNames = false;
   } else {
     p.instruments = {0, kBandTop, W, bandHeight};
     Grid(p.instrumentButtons, {kMargin, 0, W - 2 * kMargin, bandHeight}, p.portrait ? 4 : 8, 5);
-    // In the roomy grid each button takes its card's own shape, so the name under the picture sits on the card.
-    for (Rect& b : p.instrumentButtons) {
-      const float w = std::min(b.w, std::round(b.h * kCardAspect)),
-                  h = std::min(b.h, std::round(b.w / kCardAspect));
-      b = {b.x + std::round((b.w - w) / 2), b.y + std::round((b.h - h) / 2), w, h};
-    }
+    // In the roomy grid each button takes its card's own shape.
+    for (Rect& b : p.instrumentButtons) b = CardIn(b);
+  }
+  // The names sit on the cards as drawn: in the strip a button stays a finger high and its card, drawn at its own
+  // shape, is a little lower than it.
+  for (size_t i = 0; i < p.instrumentButtons.size(); ++i) {
+    const Rect& b = p.instrumentButtons[i];
+    const Rect card = CardIn({0, 0, b.w, b.h});
+    const float top = std::round(card.h * kNameTop);
+    p.instrumentNames[i] = {card.x + kNameInset, card.y + top, card.w - 2 * kNameInset, card.h - top - kNameBottom};
   }
   const float songsTop = kBandTop + stripHeight + kStripGap;
   p.songs = {0, songsTop, W, std::max(p.keyboard.y - kBandGap - songsTop, 1.0f)};
@@ -113,11 +129,30 @@ void ScreenLayout::Apply() {
   for (size_t i = 0; i < modeButtons.size(); ++i) place(modeButtons[i], plan.modeButtons[i]);
   for (size_t i = 0; i < keys.size(); ++i) place(keys[i], plan.keys[i]);
   for (size_t i = 0; i < tuneButtons.size(); ++i) place(tuneButtons[i], plan.tuneButtons[i]);
+  // One size for every title, the largest that fits the smallest button (the grid's rounding differs by a pixel).
+  Vec2 smallest = {plan.tuneButtons[0].w, plan.tuneButtons[0].h};
+  for (const Rect& b : plan.tuneButtons) smallest = {std::min(smallest.x, b.w), std::min(smallest.y, b.h)};
+  const TuneButtonParts parts = ArrangeTuneButton(smallest);
+  const float titleSize = TuneTitleSize(smallest);
+  for (const ObjectRef& ref : tuneButtons) {
+    Object* b = ref.get();
+    if (!b) continue;
+    if (Object* picture = b->FindChild("picture")) picture->rect = parts.picture;
+    if (Object* label = b->FindChild("label")) {
+      label->rect = parts.title;
+      if (auto* text = label->GetComponent<Text>()) text->fontSize = titleSize;
+    }
+  }
   for (size_t i = 0; i < instrumentButtons.size(); ++i) {
     place(instrumentButtons[i], plan.instrumentButtons[i]);
-    // The names are for the roomy grid; the strip shows the pictures alone.
+    // Every card shows its name on its strip under the picture, in a size the strip holds.
+    const Rect& at = plan.instrumentNames[i];
     if (Object* b = instrumentButtons[i].get())
-      if (Object* label = b->FindChild("label")) label->SetShown(plan.instrumentNames);
+      if (Object* label = b->FindChild("label")) {
+        label->rect = Placement::Box(at.x, at.y, at.w, at.h);
+        if (auto* name = label->GetComponent<Text>())
+          name->fontSize = std::min(ScreenPlan::kInstrumentNameSize, std::floor(at.h * 0.9f / kLineSkip));
+      }
   }
 }
 

@@ -24,6 +24,9 @@ struct ScreenPlan {
   static constexpr int kTunes = static_cast<int>(std::size(Data::SongsData::kBook));
   static constexpr int kKeys = static_cast<int>(std::size(UI::PanelNotes::kKeys));
   static constexpr int kModeButtons = 4;
+  // The instruments' names, in their cards' strips, are set at most this large, and smaller where the strip is
+  // too low for it (Learn A Tune's compact strip).
+  static constexpr float kInstrumentNameSize = 22;
 
   bool portrait = false;
   Platform::Rect topBar;
@@ -31,7 +34,8 @@ struct ScreenPlan {
   Platform::Rect status;
   Platform::Rect instruments;
   std::array<Platform::Rect, kInstruments> instrumentButtons;
-  bool instrumentNames = true;  // the compact strip shows the pictures only
+  // Where each name goes in its button (the button's coordinates): on its card's strip, as the card is drawn.
+  std::array<Platform::Rect, kInstruments> instrumentNames;
   Platform::Rect songs;
   std::array<Platform::Rect, kTunes> tuneButtons;
   Platform::Rect keyboard;

@@ -5,13 +5,23 @@
 #include <functional>
 #include <string>
 
+#include "platform/geometry.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 
 namespace Quillmark::Tunelet {
 
-// The title of every tune button is set in this one size, broken into two lines where it needs them.
-inline constexpr float kTuneTitleSize = 15;
+// Where a tune button's picture and title go on a button of `button`'s size (layout pixels): the picture over
+// the title, or beside it on a button much wider than tall (an upright screen's), where two lines under the
+// picture would leave the words too small to read.
+struct TuneButtonParts {
+  Platform::Placement picture, title;
+};
+TuneButtonParts ArrangeTuneButton(Platform::Vec2 button);
+
+// The one size every tune title is set in on buttons of `button`'s size: the largest at which each title fits in
+// at most two lines of whole words inside its title area, with a little room to spare.
+float TuneTitleSize(Platform::Vec2 button);
 
 // Fills `panel`, which carries the PanelSongs component, with the tune buttons in book order, its only children;
 // each button's click calls SongsPress with the button's own object. The backdrop covers the panel so taps between

@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,49 @@ TEST_F(EndToEnd, ATunePlayedToItsCelebrationAndThenTheNextChosen) {
   EXPECT_EQ((*o.at("ButtonHappyBirthday"))["sprite"].string, "spSongButton");
   EXPECT_TRUE((*o.at("ButtonAlouette"))["motion"].IsNull());
   EXPECT_EQ((*o.at("noteC1"))["motion"].string, "pulse");
+}
+
+// Every tune title, on every shape of screen a child holds: set in one size, in at most two lines of whole words,
+// its letters inside the button's title area and clear of the picture above or beside them.
+TEST_F(EndToEnd, TuneTitlesFitTheirButtonsInWholeWordsOnEveryScreen) {
+  const auto rect = [](const Json& r) {
+    return std::array<double, 4>{r[0].number, r[1].number, r[2].number, r[3].number};
+  };
+  const auto inside = [](const std::array<double, 4>& in, const std::array<double, 4>& out) {
+    constexpr double kPixel = 1;  // the rounding to whole pixels
+    return in[0] >= out[0] - kPixel && in[1] >= out[1] - kPixel && in[0] + in[2] <= out[0] + out[2] + kPixel &&
+           in[1] + in[3] <= out[1] + out[3] + kPixel;
+  };
+  const auto apart = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return a[0] + a[2] <= b[0] + 1 || b[0] + b[2] <= a[0] + 1 || a[1] + a[3] <= b[1] + 1 || b[1] + b[3] <= a[1] + 1;
+  };
+  for (const char* size : {"1280x800", "1024x768", "768x1024", "844x390", "390x844", "1920x1080"}) {
+    SCOPED_TRACE(size);
+    const Result run = Run({"--headless", "--size", size, "--script", Script("tune_titles.txt")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Json dump = Json::Parse(ReadAll(Work("titles.json")));
+    std::map<std::string, const Json*> byPath;
+    for (const Json& o : dump["objects"].items) byPath[o["path"].string] = &o;
+    std::set<long> lineHeights;  // in tenths of a pixel
+    int buttons = 0;
+    for (const auto& [path, o] : byPath) {
+      if (path.rfind("Canvas/panelSongs/", 0) != 0 || (*o)["name"].string != "label") continue;
+      ++buttons;
+      const std::string button = path.substr(0, path.rfind('/'));
+      const Json& lines = (*o)["lines"];
+      ASSERT_TRUE(lines.size() == 1 || lines.size() == 2) << path << ": " << lines.size() << " lines";
+      std::string joined;
+      for (const Json& line : lines.items) joined += (joined.empty() ? "" : " ") + line.string;
+      EXPECT_EQ(joined, (*o)["text"].string) << path << ": a word broken or lost";
+      const auto letters = rect((*o)["textRect"]);
+      EXPECT_TRUE(inside(letters, rect((*o)["rect"]))) << path << ": out of its title area";
+      EXPECT_TRUE(inside(letters, rect((*byPath.at(button))["rect"]))) << path << ": out of its button";
+      EXPECT_TRUE(apart(letters, rect((*byPath.at(button + "/picture"))["drawn"]))) << path << ": over the picture";
+      lineHeights.insert(std::lround(letters[3] / static_cast<double>(lines.size()) * 10));
+    }
+    EXPECT_EQ(buttons, 26);
+    EXPECT_EQ(lineHeights.size(), 1u) << "one size for every title";
+  }
 }
 
 TEST_F(EndToEnd, RandomPlayFollowsTheSeed) {

@@ -84,9 +84,7 @@ TEST_P(ScreenPlanTest, EveryPartFitsAndTheKeyboardStaysClearAndStill) {
   // Switching modes never moves a key under a finger.
   EXPECT_EQ(playing.keyboard, learning.keyboard);
   EXPECT_EQ(playing.keys, learning.keys);
-  // Learn A Tune: the instruments shrink to a strip without names and the tunes take the rest of the band.
-  EXPECT_TRUE(playing.instrumentNames);
-  EXPECT_FALSE(learning.instrumentNames);
+  // Learn A Tune: the instruments shrink to a strip and the tunes take the rest of the band.
   EXPECT_LT(learning.instruments.h, playing.instruments.h);
   EXPECT_FALSE(Overlap(learning.instruments, learning.songs));
   EXPECT_FALSE(Overlap(learning.songs, learning.keyboard));
@@ -127,7 +125,7 @@ class ScreenLayoutTest : public TuneletTest {
     const Rect& first = plan.instrumentButtons[0];
     Platform::Object& firstButton = Obj(std::string(UI::InstrumentsPanel::kRows[0].stem) + "Btn");
     EXPECT_EQ(firstButton.rect, Platform::Placement::Box(first.x, first.y, first.w, first.h));
-    EXPECT_EQ(firstButton.FindChild("label")->shown(), plan.instrumentNames);
+    EXPECT_TRUE(firstButton.FindChild("label")->ShownInHierarchy()) << "a name in every card's strip";
   }
   float CornerWidth() {
     const Platform::Object& badge = Obj("childLockBadge");

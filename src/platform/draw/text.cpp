@@ -5,6 +5,7 @@
 
 #include "platform/draw/painter.hpp"
 #include "platform/draw/painter_parts.hpp"
+#include "platform/text_layout.hpp"
 
 namespace Quillmark::Platform::Draw {
 
@@ -25,7 +26,7 @@ TTF_Font* Painter::Font(int pixelSize) {
 void Painter::DrawText(const std::string& text, float pixelSize, Color color, const SDL_Rect& dst, float opacity,
                        bool wrap) {
   if (text.empty() || dst.w <= 0 || dst.h <= 0) return;
-  int px = std::max(6, static_cast<int>(std::lround(pixelSize)));
+  int px = static_cast<int>(DrawnTextSize(pixelSize, 1));
   const uint32_t packed = Packed(color);
   auto key = std::make_tuple(text, px, packed, wrap ? dst.w : -1);
   auto it = texts_.find(key);
@@ -48,8 +49,15 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
     const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     Cached entry;
     entry.drawn = draws_;
+    // Wrapped, the lines are the ones the scene and the dump work out (text_layout.hpp), never the font's own
+    // breaks, which split a word too long for the width.
+    std::string lines;
+    if (wrap)
+      for (const std::string& line :
+           LayOutText(text, static_cast<float>(px), static_cast<float>(dst.w), true).lines)
+        lines += (lines.empty() ? "" : "\n") + line;
     if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* s = wrap ? TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(dst.w))
+    SDL_Surface* s = wrap ? TTF_RenderUTF8_Blended_Wrapped(font, lines.c_str(), c, 0)
                           : TTF_RenderUTF8_Blended(font, text.c_str(), c);
     if (wrap) TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_LEFT);
     if (s) {
