@@ -142,7 +142,8 @@ std::vector<Check> Checks() {
       checks.push_back({sprite, "", {}, strip, kText, &kNameInk});
     }
 
-  // The letter sits on the face's white circle; the note above it sits on the key, low where the face is drawn.
+  // The letter sits on the face's white circle, and the note above it on a white badge of its own, in the same ink
+  // on every key: one look that reads whatever the key's colour.
   const struct {
     const char* stem;
     std::vector<Point> letter;
@@ -152,14 +153,13 @@ std::vector<Check> Checks() {
       {"G", {{0.665, 0.678}, {0.312, 0.652}, {0.505, 0.462}}},  {"A", {{0.535, 0.692}, {0.328, 0.842}}},
       {"B", {{0.592, 0.662}, {0.368, 0.478}, {0.368, 0.842}}},  {"C2", {{0.358, 0.658}, {0.655, 0.782}}},
   };
-  const std::vector<Point> note = {{0.505, 0.230}, {0.515, 0.028}};
+  const std::vector<Point> note = {{0.506, 0.215}, {0.514, 0.064}, {0.455, 0.245}};
+  const std::vector<Point> badge = {{0.38, 0.18}, {0.62, 0.28}, {0.50, 0.02}};
   const std::vector<Point> circle = {{0.50, 0.40}, {0.50, 0.92}, {0.25, 0.66}};
-  const std::vector<Point> keyBody = {{0.50, 0.55}, {0.50, 0.75}, {0.50, 0.93}};
   for (const auto& k : keys) {
     const std::string face = std::string("spNoteFace") + k.stem + ".svg";
     checks.push_back({face, "", k.letter, circle, kText});
-    for (const char* key : {"spNote", "spNoteHilite"})
-      checks.push_back({face, std::string(key) + k.stem + ".svg", note, keyBody, kGraphic});
+    checks.push_back({face, "", note, badge, kText});
   }
 
   const Picture tunes[] = {
