@@ -241,6 +241,7 @@ TEST_F(EndToEnd, ATunePlayedToItsCelebrationAndThenTheNextChosen) {
   for (const auto& [name, object] : o)
     if (name.starts_with("confetti") && (*object)["active"].boolean) ++flying;
   EXPECT_GE(flying, 24) << "a burst of confetti over the keyboard";
+  EXPECT_TRUE((*o.at("celebrationStar"))["active"].boolean) << "and the star in front of it";
   EXPECT_EQ(Numbers((*o.at("noteC1"))["rect"]), hit) << "what a finger hits never moved";
   for (const auto& [name, object] : o)
     if (name.starts_with("note")) {
