@@ -17,12 +17,31 @@ constexpr double kPulseGrowth = 0.06;
 constexpr double kWobbleShakes = 3, kWobbleReach = 0.06;
 // The bounce squashes wide and low, then pops tall and narrow, and settles.
 constexpr double kBounceWide = 0.06, kBounceLow = 0.08;
+// Growing overshoots its size by about a tenth on the way, and settles: a springy arrival.
+constexpr double kGrowSpring = 1.70158;
+
+double GrowScale(double p) {
+  const double u = p - 1;
+  return 1 + (kGrowSpring + 1) * u * u * u + kGrowSpring * u * u;
+}
+
+// `rect` scaled by `s` about its centre.
+Rect Scaled(const Rect& rect, double s) {
+  Rect r = rect;
+  r.w = static_cast<float>(rect.w * s);
+  r.h = static_cast<float>(rect.h * s);
+  r.x = rect.x + (rect.w - r.w) / 2;
+  r.y = rect.y + (rect.h - r.h) / 2;
+  return r;
+}
 
 double CycleSeconds(Flourish::Motion motion) {
   switch (motion) {
     case Flourish::Motion::pulse: return Flourish::kPulsePeriod;
     case Flourish::Motion::wobble: return Flourish::kWobbleSeconds;
     case Flourish::Motion::bounce: return Flourish::kBounceSeconds;
+    case Flourish::Motion::grow: return Flourish::kGrowSeconds;
+    case Flourish::Motion::shrink: return Flourish::kShrinkSeconds;
     case Flourish::Motion::none: break;
   }
   return 0;
@@ -35,6 +54,8 @@ const char* MotionName(Flourish::Motion motion) {
     case Flourish::Motion::pulse: return "pulse";
     case Flourish::Motion::wobble: return "wobble";
     case Flourish::Motion::bounce: return "bounce";
+    case Flourish::Motion::grow: return "grow";
+    case Flourish::Motion::shrink: return "shrink";
     case Flourish::Motion::none: break;
   }
   return "none";
@@ -73,11 +94,7 @@ Rect Flourish::Apply(const Rect& rect, double time) const {
   switch (run.motion) {
     case Motion::pulse: {
       // From rest and back each period, so starting or stopping it never jumps.
-      const double s = 1 + kPulseGrowth * 0.5 * (1 - std::cos(kTwoPi * std::fmod(since, cycle) / cycle));
-      r.w = static_cast<float>(rect.w * s);
-      r.h = static_cast<float>(rect.h * s);
-      r.x = rect.x - (r.w - rect.w) / 2;
-      r.y = rect.y - (r.h - rect.h) / 2;
+      r = Scaled(rect, 1 + kPulseGrowth * 0.5 * (1 - std::cos(kTwoPi * std::fmod(since, cycle) / cycle)));
       break;
     }
     case Motion::wobble:
@@ -92,6 +109,8 @@ Rect Flourish::Apply(const Rect& rect, double time) const {
       r.y = rect.y + rect.h - r.h;
       break;
     }
+    case Motion::grow: r = Scaled(rect, GrowScale(p)); break;
+    case Motion::shrink: r = Scaled(rect, 1 - p * p); break;
     case Motion::none: break;
   }
   return r;

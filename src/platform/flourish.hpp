@@ -1,7 +1,9 @@
 // Short decorative motions drawn over an object's placement: a gentle pulse for what waits for a finger, a wobble
-// for a press that did nothing, a bounce for one that sounded. They change only where the object is drawn
-// (DrawnRect, and with it the painter and the dump); the object's rect, and so what a pointer hits, never moves.
-// Children are drawn with their parent's motion.
+// for a press that did nothing, a bounce for one that sounded, and a springy growing out of nothing and a
+// shrinking away for what comes and goes. Being drawn only, a picture that grows or shrinks is rasterised once,
+// at its own size, and stretched, never rasterised anew at every size it passes through. They change only where the
+// object is drawn (DrawnRect, and with it the painter and the dump); the object's rect, and so what a pointer hits,
+// never moves. Children are drawn with their parent's motion.
 //
 // A pulse runs until stopped or for a number of cycles; the others run once. A one-shot motion plays over a
 // running pulse, which goes on afterwards. Frames are asked for only while a motion runs or is about to start,
@@ -15,10 +17,11 @@ namespace Quillmark::Platform {
 
 class Flourish : public Component {
  public:
-  enum class Motion { none = 0, pulse, wobble, bounce };
+  enum class Motion { none = 0, pulse, wobble, bounce, grow, shrink };
 
   // One cycle of each, in seconds: the pulse breathes about once a second, the others are over in a blink.
   static constexpr double kPulsePeriod = 1.0, kWobbleSeconds = 0.35, kBounceSeconds = 0.2;
+  static constexpr double kGrowSeconds = 0.35, kShrinkSeconds = 0.35;
   // A pulse is slow and small: it looks just as smooth at half the window's frame rate, and costs half the frames.
   static constexpr double kPulseFrameInterval = 1.0 / 30;
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/flourish.hpp"
 #include "platform/host.hpp"
 #include "platform/ui.hpp"
 
@@ -48,6 +49,7 @@ UI::Celebration& BuildCelebration(Object& over) {
   face.sprite = scene.host().resources().LoadSprite("sprites/spCelebrationStar");
   face.preserveAspect = true;
   face.takesPointer = false;
+  star.AddComponent<Flourish>();
   celebration.star = star;
   pool.SetShown(false);
   return celebration;

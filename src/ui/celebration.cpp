@@ -1,9 +1,9 @@
 #include "ui/celebration.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "platform/flourish.hpp"
 #include "platform/host.hpp"
 
 namespace Quillmark::Tunelet::UI {
@@ -19,17 +19,11 @@ constexpr double kFall = 1.2;                     // heights per second squared
 constexpr double kFlutter = 0.01, kFlutterRate = 8;
 
 // The star, in fractions of the object's height (its width follows the picture's shape) and seconds: it grows to
-// most of the object's height with a little overshoot, jumps twice, and shrinks away by the end, always clear of
-// the object's top.
-constexpr double kStarHeight = 0.84, kStarRestY = 0.53, kStarJump = 0.1;
-constexpr double kStarGrown = 0.35, kStarHops = 2, kStarShrinking = 1.65;
-
-// 0 to 1 over [0, 1], past 1 by about a tenth on the way: a springy arrival.
-double Overshoot(double t) {
-  constexpr double c = 1.70158;
-  const double u = t - 1;
-  return 1 + (c + 1) * u * u * u + c * u * u;
-}
+// most of the object's height (its flourish's springy growing), jumps twice, and shrinks away by the end, always
+// clear of the object's top and bottom.
+constexpr double kStarHeight = 0.84, kStarRestY = 0.53, kStarJump = 0.1, kStarHops = 2;
+constexpr double kStarHopsFrom = Platform::Flourish::kGrowSeconds;
+constexpr double kStarHopsUntil = Celebration::kSeconds - Platform::Flourish::kShrinkSeconds;
 
 // A fixed number in [0, 1) for each piece and purpose: the same burst in every run.
 double Scatter(size_t piece, int purpose) {
@@ -43,6 +37,10 @@ void Celebration::Play() {
   running_ = true;
   startedAt_ = GetHost().clock().time;
   ++plays_;
+  starShrinking_ = false;
+  if (Platform::Object* object = star.get())
+    if (auto* flourish = object->GetComponent<Platform::Flourish>())
+      flourish->Play(Platform::Flourish::Motion::grow);
   Place(0);
   GetObject().SetShown(true);
 }
@@ -63,20 +61,21 @@ double Celebration::NextFrameWanted() const { return running_ ? Platform::kDueNo
 void Celebration::PlaceStar(double since) {
   Platform::Object* object = star.get();
   if (!object) return;
-  double scale = 1, lift = 0;
-  if (since < kStarGrown) {
-    scale = Overshoot(since / kStarGrown);
-  } else if (since < kStarShrinking) {
-    const double hop = (since - kStarGrown) / (kStarShrinking - kStarGrown) * kStarHops;
+  double lift = 0;
+  if (since >= kStarHopsFrom && since < kStarHopsUntil) {
+    const double hop = (since - kStarHopsFrom) / (kStarHopsUntil - kStarHopsFrom) * kStarHops;
     lift = kStarJump * std::sin(std::numbers::pi * (hop - std::floor(hop)));
-  } else {
-    const double t = std::min(1.0, (since - kStarShrinking) / (kSeconds - kStarShrinking));
-    scale = 1 - t * t;
   }
-  const double half = kStarHeight * scale / 2, y = kStarRestY - lift;
-  // Its rectangle is as wide as the object: the picture is drawn at its own shape, as tall as the rectangle.
+  // Only where it stands moves, never its size: its picture is rasterised once and its flourish does the growing.
+  // The rectangle is as wide as the object; the picture is drawn at its own shape, as tall as the rectangle.
+  const double half = kStarHeight / 2, y = kStarRestY - lift;
   object->rect.anchorTopLeft = {0, static_cast<float>(y - half)};
   object->rect.anchorBottomRight = {1, static_cast<float>(y + half)};
+  if (since >= kStarHopsUntil && !starShrinking_) {
+    starShrinking_ = true;
+    if (auto* flourish = object->GetComponent<Platform::Flourish>())
+      flourish->Play(Platform::Flourish::Motion::shrink);
+  }
 }
 
 void Celebration::Place(double since) {

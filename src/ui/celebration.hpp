@@ -19,7 +19,7 @@ class Celebration : public Platform::Component {
   static constexpr double kSeconds = 2.0;
 
   std::vector<Platform::ObjectRef> pieces;  // each a child of this object with an Image
-  Platform::ObjectRef star;                 // a child with an Image kept at the picture's aspect; may be missing
+  Platform::ObjectRef star;  // a child with an Image kept at the picture's aspect and a Flourish; may be missing
 
   // Shows the pool and begins a burst from now on the frame clock; a burst already flying begins again.
   void Play();
@@ -35,6 +35,7 @@ class Celebration : public Platform::Component {
   void PlaceStar(double since);
 
   bool running_ = false;
+  bool starShrinking_ = false;
   double startedAt_ = 0;
   int plays_ = 0;
 };

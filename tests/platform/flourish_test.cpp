@@ -63,6 +63,8 @@ TEST_F(FlourishTest, EachMotionChangesOnlyTheDrawingWithinItsBoundsAndForItsTime
       {Motion::pulse, Flourish::kPulsePeriod, 100, 106.01f, 3.01f},
       {Motion::wobble, Flourish::kWobbleSeconds, 100, 100, 6.01f},
       {Motion::bounce, Flourish::kBounceSeconds, 94, 106.01f, 3.01f},
+      {Motion::grow, Flourish::kGrowSeconds, 0, 110.01f, 50.01f},
+      {Motion::shrink, Flourish::kShrinkSeconds, 0, 100, 50.01f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(MotionName(c.motion));

@@ -3,6 +3,7 @@
 // celebrated once before everything comes to rest.
 #include <algorithm>
 
+#include "platform/animator.hpp"
 #include "platform/flourish.hpp"
 #include "support/tunelet_fixture.hpp"
 #include "ui/celebration.hpp"
@@ -178,20 +179,24 @@ TEST_F(FeedbackTest, TheEndIsCelebratedOnceAndThenEverythingComesToRest) {
 }
 
 // The star is what a small child sees of the end: it must come out of nothing, grow big, jump, and be gone in time,
-// all inside the keyboard, and a finger on it still plays the key beneath.
+// all inside the keyboard, and a finger on it still plays the key beneath. Its size comes and goes in the drawing
+// only, so its picture is rasterised at one size, not at every size it passes through.
 TEST_F(FeedbackTest, TheStarGrowsBigJumpsAndGoesWithoutTakingAKey) {
   Choose("ButtonLondonBridge");
   StepSeconds(0.5);
   FinishTune();
-  ASSERT_TRUE(Obj("celebrationStar").ShownInHierarchy()) << "in the frame of the last release";
+  const Platform::Object& starObject = Obj("celebrationStar");
+  ASSERT_TRUE(starObject.ShownInHierarchy()) << "in the frame of the last release";
   const Platform::Rect pool = Obj("celebration").WorldRect();
+  const float posedHeight = Platform::PoseRect(starObject, Now()).h;
   std::vector<Platform::Rect> seen;
   bool pressed = false;
-  while (Obj("celebrationStar").ShownInHierarchy() && seen.size() < 1000) {
-    const Platform::Rect star = Obj("celebrationStar").WorldRect();
+  while (starObject.ShownInHierarchy() && seen.size() < 1000) {
+    const Platform::Rect star = Platform::DrawnRect(starObject, Now());
     seen.push_back(star);
     EXPECT_GE(star.y, pool.y - 0.5f) << "frame " << seen.size() << ": never over the tunes";
     EXPECT_LE(star.y + star.h, pool.y + pool.h + 0.5f) << "frame " << seen.size();
+    EXPECT_NEAR(Platform::PoseRect(starObject, Now()).h, posedHeight, 0.01f) << "frame " << seen.size();
     if (!pressed && star.h >= 0.8f * pool.h) {
       // A wrong key for the finished tune, under the star's face: it wobbles, so the press reached it.
       const Platform::Vec2 at{Obj("noteF").WorldRect().Centre().x, star.Centre().y};
