@@ -1,9 +1,9 @@
 #include "ui/instruments_panel.hpp"
 
 #include "ads/ad_manager.hpp"
-#include "ui/top_panel.hpp"
 #include "audio/audio_effects.hpp"
 #include "audio/instrument_notes.hpp"
+#include "ui/top_panel.hpp"
 
 namespace Quillmark::Tunelet::UI {
 
@@ -89,6 +89,17 @@ void InstrumentsPanel::InstrumentClick(const Platform::ObjectRef& _go) {
   }
   HiliteInstrumentAcocrdingToSelected();
   SetStatusTextAccordingToInstrument();
+}
+
+bool InstrumentsPanel::ShowReady(std::string_view bankPrefix, bool ready) {
+  for (const Row& row : kRows) {
+    if (N::PrefixOf(row.load) != bankPrefix) continue;
+    Platform::Object* button = (this->*row.button).get();
+    if (auto* image = button ? button->GetComponent<Platform::Image>() : nullptr)
+      image->color.a = ready ? 1.0f : kNotReadyAlpha;
+    return true;
+  }
+  return false;
 }
 
 void InstrumentsPanel::SetStatusTextAccordingToInstrument() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -55,6 +56,12 @@ class InstrumentsPanel : public Platform::Component {
   void InstrumentClick(const Platform::ObjectRef& _go);
   void SetStatusTextAccordingToInstrument();
   void HiliteInstrumentAcocrdingToSelected();
+
+  // Where the samples come after the first frame (the page): the button of the bank whose samples could not come
+  // is drawn faded, not yet ready, until they do. `bankPrefix` names the bank as InstrumentNotes::kBanks does;
+  // false when it names none of the sixteen.
+  bool ShowReady(std::string_view bankPrefix, bool ready);
+  static constexpr float kNotReadyAlpha = 0.35f;
 
   // The one table of the sixteen instruments, one row per button in the panel's order: the order a tap tests them,
   // the highlight treats them and the scene lays them out (the enum's values follow another order). The scene names

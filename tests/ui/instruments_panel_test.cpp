@@ -136,6 +136,21 @@ TEST_F(InstrumentsTest, ATapInAnotherModeNamesTheInstrumentAndKeepsTheMode) {
   EXPECT_EQ(refs.topPanel->gameMode, UI::TopPanel::GameMode::Random);
 }
 
+// A bank that could not come fades its own button only, through the taps that redraw the panel, until it comes.
+TEST_F(InstrumentsTest, ABankNotYetReadyFadesOnlyItsButtonUntilItComes) {
+  auto alpha = [&](const char* button) { return Obj(button).GetComponent<Platform::Image>()->color.a; };
+  UI::InstrumentsPanel& panel = *refs.instrumentsPanel;
+  EXPECT_FALSE(panel.ShowReady("lute", false)) << "no such bank";
+  ASSERT_TRUE(panel.ShowReady("harp", false));
+  Click("harpBtn");
+  Click("pianoBtn");
+  for (const Row& r : kRows)
+    EXPECT_EQ(alpha(r.button), std::string(r.prefix) == "harp" ? UI::InstrumentsPanel::kNotReadyAlpha : 1.0f)
+        << r.button;
+  ASSERT_TRUE(panel.ShowReady("harp", true));
+  EXPECT_EQ(alpha("harpBtn"), 1.0f);
+}
+
 TEST_F(InstrumentsTest, OnlyOneBankIsHeldAfterManyTaps) {
   for (const Row& r : kRows) Click(r.button);
   // Voices hold none; the eight xylophone clips and the three interface sounds are all that stay loaded.
