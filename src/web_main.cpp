@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/instrument_notes.hpp"
@@ -16,6 +17,7 @@
 #include "platform/frame_driver.hpp"
 #include "platform/web/web_window.hpp"
 #include "scene/tunelet_scene.hpp"
+#include "ui/instruments_panel.hpp"
 
 namespace {
 
@@ -29,7 +31,7 @@ struct Page {
   std::string dump;
   // The banks whose clips have not come yet; until all have, the store takes a missing clip as one on its way.
   std::set<std::string> pendingBanks;
-  std::string nextBank;
+  std::string nextBank;  // what tunelet_web_pending_banks last answered
   // The frame bench: its voices, and whether it turns the driver itself (the animation frames then do not).
   std::vector<Platform::Mixer::VoiceId> benchVoices;
   bool benchTurns = false;
@@ -40,7 +42,7 @@ constexpr const char* kInstrumentsFolder = Tunelet::Audio::InstrumentNotes::kFol
 Page* page = nullptr;
 
 // clang-format off: the JavaScript inside goes to the compiler as it is written
-EM_JS(int, PageWantsAds, (), { return new URLSearchParams(window.location.search).has("noads") ? 0 : 1; });
+EM_JS(int, PageWantsAds, (), { return Module.tuneletFlags && Module.tuneletFlags.noads ? 0 : 1; });
 // clang-format on
 // clang-format off
 EM_JS(void, PageReady, (), {
@@ -83,16 +85,29 @@ EMSCRIPTEN_KEEPALIVE void tunelet_web_sound_rendered(const uint32_t* finished, i
   if (page) page->window->SoundRendered(finished, pairs, retired);
 }
 
-// The bank the page should fetch next: the chosen instrument's while it is still missing, so a child hears the
-// instrument on the screen first, then the others in the table's order; "" once every bank has come.
-EMSCRIPTEN_KEEPALIVE const char* tunelet_web_next_bank() {
-  if (!page || page->pendingBanks.empty()) return "";
-  if (auto* notes = page->refs.instrumentNotes.get())
-    if (page->pendingBanks.contains(std::string(notes->CurrentPrefix())))
-      return (page->nextBank = notes->CurrentPrefix()).c_str();
+// The banks still to come, comma-separated, in the order the page should fetch them: the chosen instrument's
+// first, so a child hears the instrument on the screen first, then the others in the table's order; "" once
+// every bank has come. The page skips one that failed until its pause is over.
+EMSCRIPTEN_KEEPALIVE const char* tunelet_web_pending_banks() {
+  if (!page) return "";
+  page->nextBank.clear();
+  auto add = [](std::string_view bank) {
+    if (!page->nextBank.empty()) page->nextBank += ',';
+    page->nextBank += bank;
+  };
+  std::string_view current;
+  if (auto* notes = page->refs.instrumentNotes.get()) current = notes->CurrentPrefix();
+  if (page->pendingBanks.contains(std::string(current))) add(current);
   for (const auto& bank : Tunelet::Audio::InstrumentNotes::kBanks)
-    if (page->pendingBanks.contains(std::string(bank.prefix))) return (page->nextBank = bank.prefix).c_str();
-  return "";
+    if (bank.prefix != current && page->pendingBanks.contains(std::string(bank.prefix))) add(bank.prefix);
+  return page->nextBank.c_str();
+}
+
+// The page could not get `bank` (missing, or refused as damaged): its button shows it is not ready yet; the page
+// tries again later.
+EMSCRIPTEN_KEEPALIVE void tunelet_web_bank_missing(const char* bank) {
+  if (!page || !bank) return;
+  if (auto* panel = page->refs.instrumentsPanel.get()) panel->ShowReady(bank, false);
 }
 
 // The page has written the clips of `bank` under the assets: a bank chosen before they came is filled now, and
@@ -101,9 +116,15 @@ EMSCRIPTEN_KEEPALIVE int tunelet_web_bank_arrived(const char* bank) {
   if (!page || !bank) return 0;
   page->pendingBanks.erase(bank);
   if (page->pendingBanks.empty()) page->host->resources().ArrivedAll(kInstrumentsFolder);
+  if (auto* panel = page->refs.instrumentsPanel.get()) panel->ShowReady(bank, true);
   if (auto* notes = page->refs.instrumentNotes.get())
     if (notes->CurrentPrefix() == bank) notes->Reload();
   return static_cast<int>(page->pendingBanks.size());
+}
+
+// How many voices sound now: the page takes a new build over only while none does.
+EMSCRIPTEN_KEEPALIVE int tunelet_web_sounding() {
+  return page && page->host ? page->host->mixer().PlayingCount() : 0;
 }
 
 // The frame bench: `count` voices looping the chosen bank's clips, as many fingers on every key would; returns

@@ -13,6 +13,7 @@ const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 const CDP = require("chrome-remote-interface");
 
 const root = path.resolve(__dirname, "..", "..");
@@ -51,8 +52,8 @@ function startAndWaitFor(cmd, args, pattern, stream) {
   });
 }
 
-function startServer() {
-  return startAndWaitFor("python3", [path.join(root, "web", "serve.py"), webDir, "0", "--quiet"],
+function startServer(folder = webDir, ...options) {
+  return startAndWaitFor("python3", [path.join(root, "web", "serve.py"), folder, "0", "--quiet", ...options],
     /http:\/\/127\.0\.0\.1:(\d+)\//, "stdout");
 }
 
@@ -75,6 +76,7 @@ async function main() {
       server.child.kill();
       await new Promise((r) => server.child.once("exit", r));
     });
+    await hosts(client, port);
   } finally {
     if (client) await client.close().catch(() => {});
     browser.child.kill();
@@ -92,12 +94,14 @@ async function run(client, port, base, getServer, stopServer) {
     ? e.exceptionDetails.exception.description : e.exceptionDetails.text));
   let loaded = false;
   const lateRequests = [];
-  // The browser itself reads the manifest and fetches its icon (to offer the install) when it chooses, from the
-  // page's own server: a load is over only once that has happened too (or clearly will not).
+  // The browser itself reads the manifest and fetches its icons (to offer the install) when it chooses, from the
+  // page's own server: a load is over only once that has begun (or clearly will not), and the browser's own icon
+  // fetches are not the page's requests.
   let iconAsked = false;
   Network.requestWillBeSent((e) => {
-    if (/\/tunelet\.svg$/.test(e.request.url) && e.initiator.type === "other") iconAsked = true;
-    if (loaded && !/^(data|blob):/.test(e.request.url)) lateRequests.push(e.request.url);
+    const browsers = e.initiator.type === "other" && /\/(tunelet\.svg|icon-[a-z0-9-]+\.png)(\?|$)/.test(e.request.url);
+    if (browsers) iconAsked = true;
+    if (loaded && !browsers && !/^(data|blob):/.test(e.request.url)) lateRequests.push(e.request.url);
   });
 
   const evaluate = async (expression) => {
@@ -411,6 +415,200 @@ async function run(client, port, base, getServer, stopServer) {
       .then((r) => r.ok && r.text()).then((t) => !!t && t.includes('id="analytics"'), () => false)`));
   }
   check("no error was thrown on the page", errors.length === 0, errors.join("; "));
+}
+
+// A GET of `url` with `headers`: the status, the headers and the body as it came on the wire.
+function get(url, headers) {
+  return new Promise((resolve, reject) => {
+    require("http").get(url, { headers }, (res) => {
+      const parts = [];
+      res.on("data", (d) => parts.push(d));
+      res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on("error", reject);
+  });
+}
+
+// The page as real hosts and networks serve it, each from a server of its own over a copy of the build (so each is
+// an origin of its own: its own service worker and storage) in a tab of its own: the compressed answers; a host
+// that lets browsers keep files an hour, and a new build on it; a sample bank missing and one damaged; the
+// worklet missing; the program's data missing.
+async function hosts(client, port) {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), "tunelet-site-"));
+  const servers = [];
+  const serve = async (...options) => {
+    const s = await startServer(site, ...options);
+    servers.push(s.child);
+    return s.match[0];
+  };
+  const put = (file, from = path.join(webDir, file)) => {
+    fs.rmSync(path.join(site, file), { force: true });
+    if (from !== null) fs.symlinkSync(from, path.join(site, file));
+  };
+  const served = (f) => /\.(html|js|wasm|data|webmanifest|svg|png|bank|br|gz)$/.test(f);
+  for (const dir of ["", "samples", "pages"]) {
+    fs.mkdirSync(path.join(site, dir), { recursive: true });
+    for (const f of fs.readdirSync(path.join(webDir, dir)).filter(served)) put(path.join(dir, f));
+  }
+  const tab = async (url) => {
+    const target = await client.Target.createTarget({ url: "about:blank" });
+    const cdp = await CDP({ port, target: target.targetId });
+    const said = [], thrown = [];
+    await Promise.all([cdp.Page.enable(), cdp.Runtime.enable()]);
+    cdp.Runtime.consoleAPICalled((e) => said.push(e.args.map((a) => a.value).join(" ")));
+    cdp.Runtime.exceptionThrown((e) => thrown.push(e.exceptionDetails.exception
+      ? e.exceptionDetails.exception.description : e.exceptionDetails.text));
+    const ask = async (expression) => {
+      const r = await cdp.Runtime.evaluate({ expression, returnByValue: true, awaitPromise: true });
+      if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.exception.description}`);
+      return r.result.value;
+    };
+    const until = async (what, expression, ms = 20000) => {
+      for (const end = Date.now() + ms; Date.now() < end; await sleep(50))
+        if (await ask(`(() => { try { return !!(${expression}); } catch (e) { return false; } })()`)) return true;
+      throw new Error(`${what} did not happen in ${ms} ms`);
+    };
+    const go = async (to) => {
+      await cdp.Page.navigate({ url: to });
+      await cdp.Page.loadEventFired();
+    };
+    await go(url);
+    const close = async () => {
+      await cdp.close().catch(() => {});
+      await client.Target.closeTarget({ targetId: target.targetId }).catch(() => {});
+    };
+    return { cdp, ask, until, go, close, said, thrown };
+  };
+  const attempt = async (name, body) => {
+    try {
+      await body();
+    } catch (e) {
+      check(name, false, e.message);
+    }
+  };
+  try {
+    // Each file in the encoding asked for, typed as its own kind, and the same bytes once decoded.
+    {
+      const base = await serve();
+      const raw = fs.readFileSync(path.join(webDir, "tunelet.wasm"));
+      for (const [asked, encoding, decode] of [["br, gzip", "br", zlib.brotliDecompressSync],
+        ["gzip, deflate", "gzip", zlib.gunzipSync], ["br;q=0, gzip", "gzip", zlib.gunzipSync],
+        ["", undefined, (b) => b]]) {
+        const r = await get(base + "tunelet.wasm?b=x", { "Accept-Encoding": asked });
+        check(`asked with "${asked}", tunelet.wasm comes ${encoding || "as it is"}, typed and varied`,
+          r.status === 200 && r.headers["content-encoding"] === encoding &&
+          r.headers["content-type"] === "application/wasm" && r.headers.vary === "Accept-Encoding" &&
+          decode(r.body).equals(raw) && (encoding === undefined || r.body.length < raw.length * 0.5),
+          JSON.stringify({ status: r.status, ...r.headers, bytes: r.body.length }));
+      }
+      const again = await get(base + "tunelet.wasm", { "Accept-Encoding": "br",
+        "If-None-Match": (await get(base + "tunelet.wasm", { "Accept-Encoding": "br" })).headers.etag });
+      check("a copy still good is answered 304", again.status === 304 && again.body.length === 0, again.status);
+    }
+
+    // A host that lets browsers keep every file an hour: the new build is what the second visit shows.
+    await attempt("a new build on a max-age=3600 host reaches the second visit", async () => {
+      const base = await serve("--max-age", "3600");
+      const page = await tab(base + "index.html?noads");
+      try {
+        await page.until("the first visit", "tunelet.ready() && tunelet.samplesReady()");
+        await page.until("the worker taking the page", "navigator.serviceWorker.controller");
+        const first = await page.ask("tunelet.build");
+        // The next build: every stamp another, the files under them the same.
+        const next = first.split("").reverse().join("");
+        for (const f of ["index.html", "sw.js", "manifest.webmanifest"]) {
+          const text = fs.readFileSync(path.join(webDir, f), "utf8").replaceAll(first, next);
+          put(f, null);
+          fs.writeFileSync(path.join(site, f), text);
+          for (const [suffix, pack] of [[".br", zlib.brotliCompressSync], [".gz", zlib.gzipSync]]) {
+            put(f + suffix, null);
+            fs.writeFileSync(path.join(site, f + suffix), pack(text));
+          }
+        }
+        await page.go(base + "index.html?noads");
+        await page.until("the second visit", "tunelet.ready() && tunelet.samplesReady()");
+        const second = await page.ask("tunelet.build");
+        check("a new build on a max-age=3600 host reaches the second visit", second === next,
+          `first ${first}, second ${second}`);
+        await page.until("the new build's worker taking over", `caches.keys().then((k) => k.join() === "tunelet-${next}")`,
+          10000).catch((e) => check("and its worker takes over, the old build's cache gone", false, e.message));
+        check("no error was thrown across the update", page.thrown.length === 0, page.thrown.join("; "));
+      } finally {
+        await page.close();
+        for (const f of ["index.html", "sw.js", "manifest.webmanifest"]) for (const x of ["", ".br", ".gz"]) put(f + x);
+      }
+    });
+
+    // One bank missing and one damaged: only those two instruments are silent, their buttons not yet ready; the
+    // missing one, once back, comes on a later try.
+    await attempt("a missing bank leaves only its own instrument silent", async () => {
+      put("samples/harp.bank", null);
+      for (const x of [".br", ".gz"]) put("samples/harp.bank" + x, null);
+      const cut = fs.readFileSync(path.join(webDir, "samples", "cello.bank"));
+      for (const x of ["", ".br", ".gz"]) put("samples/cello.bank" + x, null);
+      fs.writeFileSync(path.join(site, "samples", "cello.bank"), cut.subarray(0, cut.length >> 1));
+      const page = await tab((await serve()) + "index.html?nosw&noads");
+      try {
+        await page.until("the other banks", "Object.keys(tunelet.banks.arrived).length === 14");
+        const state = await page.ask("({ arrived: Object.keys(tunelet.banks.arrived), failed: tunelet.banks.failed })");
+        check("a missing and a damaged bank stop none of the other fourteen",
+          !state.arrived.includes("harp") && !state.arrived.includes("cello") && state.failed.harp &&
+          state.failed.cello, JSON.stringify(state));
+        const lines = (bank) => page.said.filter((l) => l.includes(`the ${bank} samples did not come`));
+        check("each says so in one console line, the damaged one refused whole",
+          lines("harp").length === 1 && lines("cello").length === 1 && /refused whole/.test(lines("cello")[0]),
+          page.said.join(" | "));
+        put("samples/harp.bank");
+        await page.until("the harp's bank on a later try", "tunelet.banks.arrived.harp", 15000);
+        check("a missing bank, once there, comes on a later try", true);
+      } finally {
+        await page.close();
+        for (const x of ["", ".br", ".gz"]) put("samples/harp.bank" + x);
+        for (const x of ["", ".br", ".gz"]) put("samples/cello.bank" + x);
+      }
+    });
+
+    // No worklet script: the sound starts in the script processor at the first touch.
+    await attempt("without its worklet the sound falls back to the script processor", async () => {
+      for (const x of ["", ".br", ".gz"]) put("sound-worklet.js" + x, null);
+      const page = await tab((await serve()) + "index.html?nosw&noads");
+      try {
+        await page.until("the first frame", "tunelet.ready() && tunelet.samplesReady()");
+        await page.cdp.Emulation.setTouchEmulationEnabled({ enabled: true, maxTouchPoints: 2 });
+        const d = await page.ask("tunelet.dump()");
+        const o = d.objects.find((x) => x.name === "noteC1");
+        const at = { x: o.rect[0] + o.rect[2] / 2, y: o.rect[1] + o.rect[3] / 2 };
+        await page.cdp.Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...at, id: 1 }] });
+        await sleep(60);
+        await page.cdp.Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+        await page.until("sound", "tunelet.sound.kind === 'script' && tunelet.sound.firstSounds.length > 0", 5000);
+        check("without its worklet the sound falls back to the script processor", page.thrown.length === 0,
+          page.thrown.join("; "));
+      } finally {
+        await page.close();
+        for (const x of ["", ".br", ".gz"]) put("sound-worklet.js" + x);
+      }
+    });
+
+    // No program data: one sentence and a button, which loads the page once the data is back.
+    await attempt("without its data the page says so and offers to try again", async () => {
+      for (const x of ["", ".br", ".gz"]) put("tunelet.data" + x, null);
+      const page = await tab((await serve()) + "index.html?nosw&noads");
+      try {
+        await page.until("the sentence", "document.querySelector('#loading p') && document.getElementById('retry')",
+          10000);
+        check("without its data the page says so and offers to try again", true);
+        for (const x of ["", ".br", ".gz"]) put("tunelet.data" + x);
+        await page.ask("document.getElementById('retry').click()");
+        await page.until("the page after the retry", "window.tunelet && tunelet.ready()");
+        check("and its button loads the page once the data is there", true);
+      } finally {
+        await page.close();
+      }
+    });
+  } finally {
+    for (const child of servers) child.kill();
+    fs.rmSync(site, { recursive: true, force: true });
+  }
 }
 
 main().then(() => {
