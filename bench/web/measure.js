@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // The page's figures, printed: load to first frame (cold and warm, against the bare SDL canvas page built the
-// same way, in the same chromium run) and to every sample bank come, the download size of the whole page (raw and
-// gzip -9), the page's first touch (sound allowed only as a phone allows it: heard how long after the lift), touch
+// same way, in the same chromium run) and to every sample bank come, the bytes on the wire as web/serve.py sends
+// them compressed (before the first frame, the whole first visit with the service worker filling its cache, and
+// the bare page's), whether a new build on a host that sends max-age=3600 reaches the second visit, the download
+// size of every file (raw and gzip -9), the page's first touch (sound allowed only as a phone allows it: heard how long after the lift), touch
 // to the first non-zero sample the audio worklet plays (the page's own timestamps on the audio clock), ten fingers
 // drumming on a phone's screen with the page's thread slowed down four times as a phone's is (render quanta that
 // came up short), and the frame time with 64 voices sounding (the page's bench entries start 64 looping voices,
@@ -59,10 +61,41 @@ function sizes() {
   return { raw, gz, each };
 }
 
+// A server of web/serve.py over `folder` that counts what it sends: `sent()` is the bytes on the wire so far.
+async function countingServer(folder, ...options) {
+  const server = await startAndWaitFor("python3", [path.join(root, "web", "serve.py"), folder, "0", "--quiet",
+    "--count", ...options], /http:\/\/127\.0\.0\.1:(\d+)\//, "stdout");
+  let bytes = 0, rest = "";
+  server.child.stdout.on("data", (d) => {
+    const lines = (rest + d).split("\n");
+    rest = lines.pop();
+    for (const line of lines) {
+      const m = line.match(/^sent \S+ (\d+)$/);
+      if (m) bytes += Number(m[1]);
+      if (process.env.MEASURE_LOG) fs.appendFileSync(process.env.MEASURE_LOG, line + "\n");
+    }
+  });
+  // The count's lines come a moment after the answers.
+  const sent = async () => { await sleep(300); return bytes; };
+  return { base: server.match[0], child: server.child, sent };
+}
+
+// A folder that serves as `webDir` does, each file a link to the build's own, so a few can be written anew.
+function siteLike(where) {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), where));
+  for (const dir of ["", "samples", "pages"]) {
+    fs.mkdirSync(path.join(site, dir), { recursive: true });
+    for (const f of fs.readdirSync(path.join(webDir, dir)))
+      if (fs.statSync(path.join(webDir, dir, f)).isFile()) fs.symlinkSync(path.join(webDir, dir, f), path.join(site, dir, f));
+  }
+  return site;
+}
+
 async function main() {
-  const server = await startAndWaitFor("python3", [path.join(root, "web", "serve.py"), webDir, "0", "--quiet"],
-    /http:\/\/127\.0\.0\.1:(\d+)\//, "stdout");
-  const base = server.match[0];
+  const counted = await countingServer(webDir);
+  const server = counted;
+  const base = counted.base;
+  const others = [];
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tunelet-measure-"));
   const browser = await startAndWaitFor(process.env.CHROMIUM || "chromium", ["--headless=new", "--no-sandbox",
     "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
@@ -111,6 +144,64 @@ async function main() {
         if (name === "tunelet") starts.warm.push(await programStart());
       }
     }
+    // On the wire, compressed as the server sends it: a cold load to its first frame and to every bank come (no
+    // worker), and the bare page's cold load.
+    {
+      await Network.clearBrowserCache();
+      await Network.setCacheDisabled({ cacheDisabled: true });
+      // The banks held back until the count is read (the mixer and the worklet, 10 kB, still come at the frame).
+      let before = await counted.sent();
+      await firstFrame(base + "index.html?nosw&holdsamples", "window.tunelet && tunelet.marks.firstFrame");
+      const toFrame = (await counted.sent()) - before;
+      await evaluate("tunelet.fetchSamples()");
+      const visit = (await counted.sent()) - before;
+      before = await counted.sent();
+      await firstFrame(...pages.bare);
+      const bare = (await counted.sent()) - before;
+      await Network.setCacheDisabled({ cacheDisabled: false });
+      console.log(`on the wire, cold: ${(toFrame / 1e6).toFixed(2)} MB to the first frame (goal at most 1.6 MB), ` +
+        `${(visit / 1e6).toFixed(2)} MB to every bank come, without the worker; the bare SDL page ` +
+        `${(bare / 1e6).toFixed(2)} MB`);
+    }
+    // A whole first visit as a visitor makes it, the service worker filling its cache: a server of its own, so
+    // the origin is new to the browser.
+    {
+      const fresh = await countingServer(webDir);
+      others.push(fresh.child);
+      await Network.clearBrowserCache();
+      await firstFrame(fresh.base + "index.html?noads", "window.tunelet && tunelet.marks.samplesDone");
+      await evaluate(`new Promise((resolve) => { const done = () => navigator.serviceWorker.controller ?
+        resolve() : setTimeout(done, 50); done(); })`);
+      console.log(`a whole first visit on the wire, the worker's cache filled: ${((await fresh.sent()) / 1e6)
+        .toFixed(2)} MB (goal at most 8 MB)`);
+    }
+    // A new build on a host that lets browsers keep every file an hour: the visit that first shows it.
+    {
+      const site = siteLike("tunelet-measure-site-");
+      const host = await countingServer(site, "--max-age", "3600");
+      others.push(host.child);
+      await firstFrame(host.base + "index.html?noads", "window.tunelet && tunelet.marks.samplesDone");
+      await evaluate(`new Promise((resolve) => { const done = () => navigator.serviceWorker.controller ?
+        resolve() : setTimeout(done, 50); done(); })`);
+      const old = await evaluate("tunelet.build");
+      const next = old.split("").reverse().join("");
+      for (const f of ["index.html", "sw.js", "manifest.webmanifest"]) {
+        const text = fs.readFileSync(path.join(webDir, f), "utf8").replaceAll(old, next);
+        for (const [suffix, pack] of [["", (t) => t], [".br", zlib.brotliCompressSync], [".gz", zlib.gzipSync]]) {
+          fs.rmSync(path.join(site, f + suffix), { force: true });
+          fs.writeFileSync(path.join(site, f + suffix), pack(text));
+        }
+      }
+      let reached = 0;
+      for (let visit = 2; visit <= 5 && !reached; ++visit) {
+        await firstFrame(host.base + "index.html?noads", "window.tunelet && tunelet.marks.firstFrame");
+        if ((await evaluate("tunelet.build")) === next) reached = visit;
+      }
+      console.log(`a new build on a max-age=3600 host: ${reached ? "shown at visit " + reached : "not shown by visit 5"} ` +
+        `(goal: the second)`);
+      fs.rmSync(site, { recursive: true, force: true });
+    }
+
     const banksIn = [];
     for (let i = 0; i < 5; ++i) {
       await firstFrame(pages.tunelet[0], "window.tunelet && tunelet.marks.samplesDone");
@@ -244,6 +335,7 @@ async function main() {
     await client.close().catch(() => {});
     browser.child.kill();
     server.child.kill();
+    for (const child of others) child.kill();
     await sleep(200);
     fs.rmSync(profile, { recursive: true, force: true });
   }
