@@ -59,7 +59,11 @@ ScreenPlan PlanScreen(Vec2 surface, bool learning, float corner) {
     p.modeButtons[static_cast<size_t>(i)] = {kMargin + static_cast<float>(i) * kModeStep, 5, kModeButton,
                                              kModeButton};
   const float statusX = kMargin + ScreenPlan::kModeButtons * kModeStep + 8;
-  p.status = {statusX, 15, std::max(W - statusX - kMargin - corner, 1.0f), 80};
+  // Upright, the line has less than half the width: smaller words, and a wider margin, so they never reach the
+  // screen's edge.
+  const float statusEnd = p.portrait ? 3 * kMargin : kMargin;
+  p.status = {statusX, 15, std::max(W - statusX - statusEnd - corner, 1.0f), 80};
+  p.statusSize = p.portrait ? 36 : 44;
 
   // The keyboard keeps its place in every mode, so switching modes never moves a key under a finger.
   const float keyboardHeight = std::clamp(std::round(H * (p.portrait ? 0.36f : 0.42f)), 300.0f, 700.0f);
@@ -123,6 +127,8 @@ void ScreenLayout::Apply() {
   };
   place(topBar, plan.topBar);
   place(status, plan.status);
+  if (Object* s = status.get())
+    if (auto* words = s->GetComponent<Text>()) words->fontSize = plan.statusSize;
   place(instruments, plan.instruments);
   place(songs, plan.songs);
   place(keyboard, plan.keyboard);

@@ -32,6 +32,7 @@ struct ScreenPlan {
   Platform::Rect topBar;
   std::array<Platform::Rect, kModeButtons> modeButtons;  // the three modes, then the grown-ups' button
   Platform::Rect status;
+  float statusSize = 44;  // the status line's words, shrunk further where a long one needs it
   Platform::Rect instruments;
   std::array<Platform::Rect, kInstruments> instrumentButtons;
   // Where each name goes in its button (the button's coordinates): on its card's strip, as the card is drawn.

@@ -1,5 +1,6 @@
 #include "platform/draw/screen.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/house_ads.hpp"
@@ -20,8 +21,27 @@ constexpr Color kTaglineInk{1, 1, 1, 1};
 }  // namespace
 
 Rect BannerTextRect(const ScreenFrame& f) {
+  // The banner's picture is stretched over the strip: its plaque spans the middle 1000 of its 1280 units, with
+  // ends rounded by three tenths of its height, and the words stay inside those ends on a strip of any width.
+  constexpr float kPlaqueLeft = 140.0f / 1280, kPlaqueWidth = 1000.0f / 1280, kRoundEnd = 0.3f;
   const Rect& b = f.bannerStrip;
-  return {b.x + b.h * 2, b.y, std::max(b.w - b.h * 4, 1.0f), b.h};
+  return {b.x + b.w * kPlaqueLeft + b.h * kRoundEnd, b.y, std::max(b.w * kPlaqueWidth - 2 * b.h * kRoundEnd, 1.0f),
+          b.h};
+}
+
+TextLines BannerWords(const ScreenFrame& f) {
+  // At most this share of the strip's height; a tenth of the width spare, as for every text set to fit; two
+  // lines no taller than the banner's plaque.
+  constexpr float kLargest = 0.42f, kSpare = 0.9f, kPlaque = 0.78f, kStep = 0.5f;
+  const Rect box = BannerTextRect(f);
+  const float largest = f.bannerStrip.h * kLargest, width = box.w * kSpare;
+  const char* words = HouseAds::kBannerText;
+  TextLines one = LayOutText(words, std::min(largest, width / std::max(TextWidth(words, 1), 1.0f)), box.w, false);
+  for (float size = std::floor(largest / kStep) * kStep; size > one.size; size -= kStep) {
+    TextLines two = LayOutText(words, size, width, true);
+    if (two.lines.size() <= 2 && two.width <= width && two.height() <= box.h * kPlaque) return two;
+  }
+  return one;
 }
 
 Rect InterstitialTitleRect(const ScreenFrame& f) {
@@ -41,8 +61,9 @@ void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, 
     const SDL_Rect strip = PixelRect(frame.bannerStrip);
     if (ads.banner) {
       painter.DrawPicture(HouseAds::kBannerPicture, strip);
-      painter.DrawText(HouseAds::kBannerText, frame.bannerStrip.h * 0.42f, kBannerInk,
-                       PixelRect(BannerTextRect(frame)));
+      const TextLines words = BannerWords(frame);
+      painter.DrawText(HouseAds::kBannerText, words.size, kBannerInk, PixelRect(BannerTextRect(frame)), 1,
+                       words.lines.size() > 1);
     } else {
       painter.FillRect(strip, kBannerSlot);
     }

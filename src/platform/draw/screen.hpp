@@ -7,6 +7,7 @@
 #include "platform/draw/painter.hpp"
 #include "platform/layout.hpp"
 #include "platform/scene.hpp"
+#include "platform/text_layout.hpp"
 
 namespace Quillmark::Platform::Draw {
 
@@ -16,5 +17,8 @@ void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, 
 Rect BannerTextRect(const ScreenFrame& frame);
 Rect InterstitialTitleRect(const ScreenFrame& frame);
 Rect InterstitialTaglineRect(const ScreenFrame& frame);
+// The banner's words as they are set in BannerTextRect: one line as large as the strip allows or, where the
+// words would come out small on one line (an upright screen's narrow strip), two lines if that makes them larger.
+TextLines BannerWords(const ScreenFrame& frame);
 
 }  // namespace Quillmark::Platform::Draw

@@ -16,6 +16,7 @@
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
 #include "json_value.hpp"
+#include "platform/draw/screen.hpp"
 #include "platform/draw/screenshot.hpp"
 
 namespace Quillmark::Platform::Draw {
@@ -168,6 +169,43 @@ TEST(ScreenShapes, EveryShapeIsFilledAndEveryTargetIsFingerSized) {
           learning ? "learn" : "free", s.w, s.h, bareX * 100, bareY * 100, smallest,
           pixelsPerMm > 0 ? (" = " + std::to_string(smallest / pixelsPerMm).substr(0, 4) + " mm").c_str() : "");
     }
+  }
+}
+
+}  // namespace
+}  // namespace Quillmark::Platform::Draw
+
+namespace Quillmark::Platform::Draw {
+namespace {
+
+// The banner's words and the status line on every shape: the banner's words take a fair share of its strip (in
+// one line, or two on an upright screen's narrow strip) and stay inside its plaque; the status line's letters end
+// well clear of the screen's edge, by at least twice the mode buttons' margin on the other side.
+TEST(ScreenShapes, TheBannersWordsAndTheStatusLineSuitTheShape) {
+  constexpr double kLeastShareOfStrip = 0.22;
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(s.name);
+    const ScreenFrame frame = ScreenFrame::For(s.w, s.h, true);
+    const TextLines words = BannerWords(frame);
+    EXPECT_LE(words.lines.size(), 2u);
+    EXPECT_GE(words.size, kLeastShareOfStrip * frame.bannerStrip.h) << "words too small for the strip";
+    const Rect box = BannerTextRect(frame), letters = TextBox(box, words);
+    EXPECT_GE(letters.x, box.x);
+    EXPECT_LE(letters.x + letters.w, box.x + box.w);
+    EXPECT_LE(letters.h, frame.bannerStrip.h);
+
+    const Json dump = DumpAt(s, false);
+    const Json* status = nullptr;
+    const Json* firstMode = nullptr;
+    for (const Json& o : dump["objects"].items) {
+      if (o["name"].string == "statusText") status = &o;
+      if (o["name"].string == "freestyleBtn") firstMode = &o;
+    }
+    ASSERT_TRUE(status && firstMode);
+    const double right = (*status)["textRect"][0].number + (*status)["textRect"][2].number;
+    const double edge = dump["screen"]["play"][0].number + dump["screen"]["play"][2].number;
+    EXPECT_GE(edge - right, 2 * (RectOf(*firstMode).x - dump["screen"]["play"][0].number))
+        << "the status line's end";
   }
 }
 
