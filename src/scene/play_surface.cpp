@@ -152,7 +152,7 @@ void BuildKeyboard(Scene& scene, Object* canvas, const SpriteMaker& sprite, Scre
       if (auto* p = keysRef.get()) (p->*op)();
     };
   };
-  // The computer's home row plays the keys as a pointer's press and release would (through Down and Up).
+  // The computer's home row plays and lets go of the keys itself, as a press and release do.
   auto& computerKeys = keyboard.AddComponent<KeyBindings>();
   for (size_t i = 0; i < std::size(UI::PanelNotes::kKeys); ++i) {
     const UI::PanelNotes::Key& fields = UI::PanelNotes::kKeys[i];
@@ -176,9 +176,9 @@ void BuildKeyboard(Scene& scene, Object* canvas, const SpriteMaker& sprite, Scre
     events.onExit.push_back(bind(fields.onExit));
     events.onDown.push_back(bind(fields.onDown));
     events.onUp.push_back(bind(fields.onUp));
-    // A computer key is let go through the release itself: a pointer's up is ignored while a finger is on the
-    // screen, and a key pressed before the finger came would then stay down.
-    computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.onDown), bind(fields.release));
+    // Not through a pointer's down and up, which are ignored while a finger is on the screen (a finger presses
+    // through enter and exit): a key pressed while a finger holds another would go unheard, or stay down.
+    computerKeys.Bind(std::string(1, fields.computerKey), bind(fields.play), bind(fields.release));
     panelNotes.*fields.object = key;
   }
   parts.panelNotes = &panelNotes;

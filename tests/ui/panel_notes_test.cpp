@@ -173,6 +173,27 @@ TEST_F(KeyboardTest, ResetReleasesAllEightKeys) {
   for (auto* v : Voices()) EXPECT_LT(Volume(v), 1.0f);
 }
 
+// A tablet with a keyboard: a computer key plays and lets go of its key while a finger holds another, and the
+// finger's key stays held through it.
+TEST_F(KeyboardTest, AComputerKeyPlaysWhileAFingerHoldsAnotherKey) {
+  Touch(1, "noteG");
+  Step();
+  Key("a");
+  Step();
+  EXPECT_EQ(SpriteOf("noteC1"), "spNoteC1down");
+  EXPECT_EQ(Voices("C").size(), 1u);
+  Platform::InputEvent up;
+  up.kind = Platform::InputEvent::Kind::KeyUp;
+  up.key = "a";
+  host().QueueEvent(up);
+  Step();
+  EXPECT_EQ(SpriteOf("noteC1"), "spNoteC1");
+  EXPECT_EQ(SpriteOf("noteG"), "spNoteGdown");
+  Lift(1);
+  Step();
+  EXPECT_EQ(SpriteOf("noteG"), "spNoteG");
+}
+
 TEST_F(KeyboardTest, AFingerSlidingAlongTheKeysPlaysEachInTurn) {
   Touch(1, "noteC1");
   Step();

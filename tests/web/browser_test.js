@@ -258,12 +258,17 @@ async function run(client, port, base, getServer, stopServer) {
       .catch(() => {});
   }
 
-  // A computer key plays too: A is C.
-  {
+  // A computer key plays too: A is C; and while a finger holds G, as on a tablet with a keyboard.
+  for (const finger of [false, true]) {
+    const g = centre(await dump(), "noteG");
+    if (finger) await Input.dispatchTouchEvent({ type: "touchStart", touchPoints: [{ ...g, id: ++touchId }] });
     await Input.dispatchKeyEvent({ type: "keyDown", key: "a", code: "KeyA", windowsVirtualKeyCode: 65 });
     d = await until("A pressed", (x) => object(x, "noteC1").sprite === "spNoteC1down").catch((e) => e);
-    check("the computer key A plays C", !(d instanceof Error), d.message);
+    check(`the computer key A plays C${finger ? " while a finger holds G" : ""}`, !(d instanceof Error), d.message);
     await Input.dispatchKeyEvent({ type: "keyUp", key: "a", code: "KeyA", windowsVirtualKeyCode: 65 });
+    if (finger) await Input.dispatchTouchEvent({ type: "touchEnd", touchPoints: [] });
+    await until("C and G up", (x) => object(x, "noteC1").sprite === "spNoteC1" && object(x, "noteG").sprite === "spNoteG")
+      .catch(() => {});
   }
 
   // Instruments: each of the sixteen buttons chooses its instrument, and C then sounds in it (the piano last, so
