@@ -55,6 +55,7 @@ struct Options {
   std::optional<std::string> audioOut;
   std::string assets = DefaultAssetsDir().string();
   int width = Platform::Sdl::WindowOptions{}.width, height = Platform::Sdl::WindowOptions{}.height;
+  bool sizeGiven = false;
   bool fullscreen = false;
   int audioBuffer = Platform::Sdl::WindowOptions{}.audioBufferFrames;
   Platform::AudioRest audioRest = Platform::AudioRest::Auto;
@@ -160,9 +161,10 @@ const std::vector<OptionRow>& OptionTable() {
            throw UsageError{"--size: bad size '" + v + "' (WxH, from " + SizeRange() + ")"};
          o.width = w;
          o.height = h;
+         o.sizeGiven = true;
        },
-       {"window size in pixels, " + SizeRange() + " (default " + size + ");",
-        "headless: the size screenshots and the dump's rects are in"}},
+       {"window size in pixels, " + SizeRange() + " (default " + size + ",",
+        "at most 90 % of the screen); headless: the size screenshots and the", "dump's rects are in"}},
       {{"--fullscreen"},
        "--fullscreen",
        Takes::Nothing,
@@ -611,6 +613,7 @@ int RunTunelet(const std::vector<std::string>& args, std::ostream& out, std::ost
     Platform::Sdl::WindowOptions window;
     window.width = options.width;
     window.height = options.height;
+    window.fitToDisplay = !options.sizeGiven;
     window.fullscreen = options.fullscreen;
     window.audioBufferFrames = options.audioBuffer;
     window.audioRest = options.audioRest;

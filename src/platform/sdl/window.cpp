@@ -37,6 +37,7 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
   opening.x = opening.y = SDL_WINDOWPOS_CENTERED;
   opening.width = options_.width;
   opening.height = options_.height;
+  opening.fitToDisplay = options_.fitToDisplay;
   if (options_.fullscreen) opening.flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   opening.keepMinimumSize = true;
   opening.accelerated = options_.renderer == Renderer::Accelerated;

@@ -1,6 +1,7 @@
 // How the window is to be opened: plain values, so the command line can fill them in without the window system.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,22 @@ namespace Quillmark::Platform::Sdl {
 // at least this big, and the command line takes no smaller --size.
 inline constexpr int kMinWindowWidth = 320, kMinWindowHeight = 200;
 
+// The size a window opens at when no size was asked for: `width` x `height`, shrunk at its own shape to at most
+// 90 % of the display's usable area (what the panels and docks leave), so it never spills off a small screen;
+// never under the smallest the scene is laid out for. An unknown area (0) leaves the size as it is.
+struct WindowSize {
+  int width = 0, height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+inline WindowSize FitToDisplay(int width, int height, int usableWidth, int usableHeight) {
+  constexpr double kMostOfTheScreen = 0.9;
+  if (usableWidth <= 0 || usableHeight <= 0 || width <= 0 || height <= 0) return {width, height};
+  const double scale =
+      std::min({1.0, kMostOfTheScreen * usableWidth / width, kMostOfTheScreen * usableHeight / height});
+  return {std::max(kMinWindowWidth, static_cast<int>(width * scale)),
+          std::max(kMinWindowHeight, static_cast<int>(height * scale))};
+}
+
 // How the window's pixels are drawn.
 enum class Renderer {
   Software,     // SDL's own renderer into the window's framebuffer: no GL driver loaded at all
@@ -21,6 +38,8 @@ enum class Renderer {
 
 struct WindowOptions {
   int width = 1280, height = 800;
+  // No size was asked for: the window opens at width x height or, on a smaller display, FitToDisplay's size.
+  bool fitToDisplay = false;
   bool fullscreen = false;
   int audioBufferFrames = 256;
   // Where the sound goes: a name from the sink table (sink_table.hpp); empty: the first device that opens.

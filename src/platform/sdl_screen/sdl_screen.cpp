@@ -29,7 +29,10 @@ bool SdlScreen::Open(const ScreenOpening& opening) {
     std::fprintf(stderr, "tunelet: cannot %s: %s\n", opening.cannotOpen, SDL_GetError());
     return false;
   }
-  window_ = SDL_CreateWindow("Tunelet", opening.x, opening.y, opening.width, opening.height, opening.flags);
+  WindowSize size{opening.width, opening.height};
+  if (SDL_Rect usable{}; opening.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    size = FitToDisplay(size.width, size.height, usable.w, usable.h);
+  window_ = SDL_CreateWindow("Tunelet", opening.x, opening.y, size.width, size.height, opening.flags);
   if (!window_) {
     std::fprintf(stderr, "tunelet: cannot %s: %s\n", opening.cannotOpen, SDL_GetError());
     return false;

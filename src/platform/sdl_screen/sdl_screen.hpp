@@ -37,6 +37,7 @@ struct ScreenOpening {
   const char* cannotDraw;  // the same when no renderer can be made
   int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
   int width = 0, height = 0;
+  bool fitToDisplay = false;  // the size shrinks to fit the display's usable area (FitToDisplay)
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   bool keepMinimumSize = false;  // the window system keeps the window at kMinWindowWidth x kMinWindowHeight or more
   bool accelerated = true;       // the GPU renderer first; software when it cannot be had

@@ -194,4 +194,45 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
   EXPECT_GT(differing(*seen, *rest), kKeyArea / 10);
 }
 
+// Without a size asked for and without a window manager to shrink it, the window opens within 90 % of a screen
+// smaller than its default, at the layout's shape; asked for, a size is kept as it is.
+TEST(Window, WithoutASizeItFitsASmallerScreen) {
+  if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs them)";
+  const fs::path work = fs::path(TUNELET_TEST_WORK) / "fit";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  Child server;
+  const int display = StartXvfb(server, "1024x768x24");
+  ASSERT_GE(display, 0) << "Xvfb did not start";
+  const std::string env = "DISPLAY=:" + std::to_string(display);
+  const auto opened = [&](std::vector<std::string> args) {
+    Child app;
+    app.pid = fork();
+    if (app.pid == 0) {
+      setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
+      setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+      setenv("SDL_RENDER_DRIVER", "software", 1);
+      setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+      args.insert(args.begin(), {TUNELET_BIN, "--no-ads", "--settings", (work / "settings").string()});
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(TUNELET_BIN, argv.data());
+      _exit(127);
+    }
+    const std::string window = Shell(env + " timeout 20 xdotool search --sync --name '^Tunelet$' | head -n 1");
+    std::string size;
+    if (!window.empty())
+      size = Shell(env + " xdotool getwindowgeometry " + window.substr(0, window.find('\n')) +
+                   " | sed -n 's/.*Geometry: //p'");
+    kill(app.pid, SIGTERM);
+    app.WaitFor(5s);
+    return size.substr(0, size.find('\n'));
+  };
+  EXPECT_EQ(opened({}), "921x576") << "90 % of 1024 wide, at 16:10";
+  EXPECT_EQ(opened({"--size", "800x480"}), "800x480");
+}
+
 }  // namespace
