@@ -155,12 +155,8 @@ TEST_F(ChildLockTest, TheSwitchFlipsTheLockAndKeepsItAtOnce) {
     Click("childLockSwitch");
     if (stored == 0) {
       // Off asks the grown-up's sum: nothing changes until the right answer.
-      Step();
-      const auto dialogs = Dialogs();
-      ASSERT_EQ(dialogs.size(), 1u);
       EXPECT_TRUE(Lock().locked());
-      ClickAt(*DialogButton(dialogs.front(), RightAnswer(dialogs.front())));
-      Step();
+      AnswerTheSum();
     }
     EXPECT_EQ(headless().settings().Peek(ChildLock::kSettingsKey), stored);
     EXPECT_EQ(Lock().locked(), stored == 1);

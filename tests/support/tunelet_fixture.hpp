@@ -189,6 +189,14 @@ class TuneletTest : public ::testing::Test {
       return "";
     return std::to_string(a + b);
   }
+  // Answers the grown-up's sum rightly, on the one dialog that comes up for it.
+  void AnswerTheSum() {
+    Step();
+    const auto dialogs = Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u) << "one dialog asks the sum";
+    ClickAt(*DialogButton(dialogs.front(), RightAnswer(dialogs.front())));
+    Step();
+  }
   // A mouse click on an object found by reference rather than by name (a dialog's buttons share their names).
   void ClickAt(const Platform::Object& target) {
     const Platform::Vec2 at = target.WorldRect().Centre();

@@ -25,12 +25,8 @@ TEST_F(AdsSwitchTest, OffIsOneTapAndOnAgainAsksTheSum) {
   for (const int stored : {0, 1, 0}) {
     Click("showAdsSwitch");
     if (stored == 1) {
-      Step();
-      const auto dialogs = Dialogs();
-      ASSERT_EQ(dialogs.size(), 1u);
       EXPECT_FALSE(AdManager::showAds) << "nothing changes before the right answer";
-      ClickAt(*DialogButton(dialogs.front(), RightAnswer(dialogs.front())));
-      Step();
+      AnswerTheSum();
     }
     EXPECT_EQ(headless().settings().Peek(AdManager::kSettingsKey), stored);
     EXPECT_EQ(AdManager::showAds, stored == 1);
