@@ -553,8 +553,9 @@ ends get one more frame. The run stops after the frame in which the app quits.
 Dump: frame (index of the last frame run, -1 before the first), time (its clock time), status
 (the status line), gameMode, instrumentSelected, song {status, ptr, stepthru, current},
 screen {size, surface (layout pixels), play (its rect), bannerStrip (null without ads), banner (shown),
-interstitial (null, or {rect, close}: the headless one goes at the next touch, click or key)},
-objects [{path, name, active, sprite, text, rect [x, y, w, h] in window pixels at --size}] in scene order,
+interstitial (null, or {rect, close}: up, it takes every touch, click and key; back closes it)},
+objects [{path, name, active, sprite, text, rect [x, y, w, h] in window pixels at --size, drawn,
+motion, and for a text its lines and the textRect its letters take}] in scene order,
 voices [{name, clip, volume, playing}], settings {key: value} (a --settings file's as it holds
 them), consent (the ads' last consent: true, false or null), animators [{path, state, speed,
 flags {name: bool}}] and dialogs [{path, title, message, buttons [{name, shown, text}]}] in
