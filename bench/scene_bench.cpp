@@ -4,15 +4,17 @@
 
 #include <filesystem>
 
-#include "ui/top_panel.hpp"
 #include "audio/play_notes.hpp"
 #include "data/note_names.hpp"
 #include "data/songs_data.hpp"
 #include "platform/audio/clip.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "scene/screen_layout.hpp"
+#include "scene/song_panel.hpp"
 #include "scene/tunelet_scene.hpp"
 #include "ui/instruments_panel.hpp"
 #include "ui/panel_songs.hpp"
+#include "ui/top_panel.hpp"
 
 namespace {
 
@@ -88,6 +90,32 @@ void BM_FrameWithPrivacyToggle(benchmark::State& state) { PrivacyFrame(state, "T
 void BM_FrameWithATapThatStoresNothing(benchmark::State& state) { PrivacyFrame(state, "panelPrivacy"); }
 BENCHMARK(BM_FrameWithPrivacyToggle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithATapThatStoresNothing)->Unit(benchmark::kMicrosecond);
+
+// A frame that goes into or out of Learn A Tune: the screen is laid out again and the 26 titles are sized to fit
+// their buttons. Its peer is the idle frame, BM_HeadlessFrame/0.
+void BM_ModeSwitchFrame(benchmark::State& state) {
+  Stage stage;
+  bool learning = false;
+  for (auto _ : state) {
+    learning = !learning;
+    if (learning)
+      stage.refs.topPanel->TapButtonSongPlay();
+    else
+      stage.refs.topPanel->TapButtonFreestyle();
+    stage.headless.StepFrame();
+  }
+}
+BENCHMARK(BM_ModeSwitchFrame)->Unit(benchmark::kMicrosecond);
+
+// The titles' one size for a screen's buttons, against the plan of the whole screen it goes with.
+void BM_TuneTitleSize(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Tunelet::TuneTitleSize({88, 101}));
+}
+void BM_PlanScreen(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Tunelet::PlanScreen({1280, 800}, true));
+}
+BENCHMARK(BM_TuneTitleSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanScreen)->Unit(benchmark::kMicrosecond);
 
 // A tap on each instrument in turn, so every tap loads a bank the store no longer holds.
 void BM_InstrumentTap(benchmark::State& state) {

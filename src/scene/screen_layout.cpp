@@ -139,7 +139,10 @@ void ScreenLayout::Apply() {
   Vec2 smallest = {plan.tuneButtons[0].w, plan.tuneButtons[0].h};
   for (const Rect& b : plan.tuneButtons) smallest = {std::min(smallest.x, b.w), std::min(smallest.y, b.h)};
   const TuneButtonParts parts = ArrangeTuneButton(smallest);
-  const float titleSize = TuneTitleSize(smallest);
+  // Worked out again only for buttons of another size: a mode switch keeps them as they were.
+  if (smallest != titledFor_) titleSize_ = TuneTitleSize(smallest);
+  titledFor_ = smallest;
+  const float titleSize = titleSize_;
   for (const ObjectRef& ref : tuneButtons) {
     Object* b = ref.get();
     if (!b) continue;

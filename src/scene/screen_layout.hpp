@@ -72,6 +72,8 @@ class ScreenLayout : public Platform::Component {
   Platform::Vec2 applied_{-1, -1};
   bool appliedLearning_ = false;
   float appliedCorner_ = 0;
+  Platform::Vec2 titledFor_{-1, -1};  // the tune buttons' size the titles were last sized for
+  float titleSize_ = 0;
 };
 
 }  // namespace Quillmark::Tunelet
