@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/audio_effects.hpp"
 #include "audio/instrument_notes.hpp"
 #include "automation/dump.hpp"
 #include "platform/frame_driver.hpp"
@@ -122,6 +123,13 @@ EMSCRIPTEN_KEEPALIVE int tunelet_web_bank_arrived(const char* bank) {
   return static_cast<int>(page->pendingBanks.size());
 }
 
+// The page has written the interface sounds the first frame does without (all but the click) under the assets.
+EMSCRIPTEN_KEEPALIVE void tunelet_web_effects_arrived() {
+  if (!page) return;
+  page->host->resources().ArrivedAll(Tunelet::Audio::AudioEffects::kFolder);
+  if (auto* fx = page->refs.audioEffects.get()) fx->Load(page->host->resources());
+}
+
 // How many voices sound now: the page takes a new build over only while none does.
 EMSCRIPTEN_KEEPALIVE int tunelet_web_sounding() {
   return page && page->host ? page->host->mixer().PlayingCount() : 0;
@@ -187,8 +195,10 @@ int main() {
   if (!page->window->ok()) return 2;
   page->host = std::make_unique<Platform::Host>(page->window->services(), "/assets",
                                                 static_cast<uint64_t>(emscripten_get_now() * 1000));
-  // The instruments' clips come after the first frame (page.js fetches them, the chosen bank first).
+  // The instruments' clips and the interface sounds but the click come after the first frame (page.js fetches
+  // them, the chosen bank first).
   page->host->resources().ExpectLater(kInstrumentsFolder);
+  page->host->resources().ExpectLater(Tunelet::Audio::AudioEffects::kFolder);
   for (const auto& bank : Tunelet::Audio::InstrumentNotes::kBanks) page->pendingBanks.emplace(bank.prefix);
   page->refs = Tunelet::BuildScene(*page->host);
   // The page owns the host and the driver; the canvas is attached to them, and the animation frames turn it.

@@ -264,6 +264,8 @@
         const due = wanted.find((b) => !this.failed[b] || this.failed[b].next <= now);
         if (due) {
           await this.fetchOne(due);
+          // Right after the first bank: the interface sounds the first frame did without.
+          if (!effects.started) await effects.fetchAll();
         } else {
           // Every bank left is pausing: wait for the first pause's end (a quarter second at most, so an
           // instrument chosen meanwhile is still asked for first).
@@ -274,6 +276,32 @@
       this.done = true;
       marks.samplesDone = performance.now();
       registerWorker();
+    },
+  };
+
+  // The interface sounds the first frame does without (the mode switch, the tune's jingle; scripts/web names them
+  // in index.html), fetched after the chosen instrument's bank; one that cannot come stays silent this visit.
+  const effects = {
+    folder: "/assets/Audio/Effects/",
+    names: ((document.currentScript && document.currentScript.dataset.effects) || "").split(" ").filter((n) => n),
+    started: false,
+    async fetchAll() {
+      this.started = true;
+      await Promise.all(this.names.map(async (name) => {
+        const url = stamped("effects/" + name + ".wav");
+        try {
+          const response = await fetch(url);
+          if (!response.ok) throw new Error("the server answered " + response.status);
+          const copy = response.clone();
+          const bytes = new Uint8Array(await response.arrayBuffer());
+          if (String.fromCharCode(...bytes.subarray(0, 4)) !== "RIFF") throw new Error("it is no WAV file");
+          FS.writeFile(this.folder + name + ".wav", bytes);
+          offline.keep(url, copy);
+        } catch (e) {
+          console.warn("tunelet: the " + name + " sound did not come (" + e.message + "); it stays silent");
+        }
+      }));
+      Module._tunelet_web_effects_arrived();
     },
   };
 

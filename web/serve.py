@@ -25,11 +25,13 @@ PAGE_FILES = {"/", "/index.html", "/page.js", "/sound-worklet.js", "/mixer.wasm"
 
 COUNT_LOCK = threading.Lock()
 
-SAMPLE_BANK = re.compile(r"/samples/[a-z0-9]+\.bank")
+# What the page fetches after its first frame: the sample banks and the interface sounds but the click.
+AFTER_FIRST_FRAME = re.compile(r"/samples/[a-z0-9]+\.bank|/effects/[a-z0-9]+\.wav")
 
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".wasm": "application/wasm",
          ".data": "application/octet-stream", ".bank": "application/octet-stream",
-         ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png"}
+         ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png",
+         ".wav": "audio/wav"}
 
 # The encodings scripts/web makes, in the order they are preferred.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
@@ -56,7 +58,7 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
 
     def send_head(self):
         path = urlsplit(self.path).path
-        if path not in PAGE_FILES and not SAMPLE_BANK.fullmatch(path):
+        if path not in PAGE_FILES and not AFTER_FIRST_FRAME.fullmatch(path):
             self.send_error(404)
             return None
         local = os.path.join(self.directory, "index.html" if path == "/" else path.lstrip("/"))

@@ -2,14 +2,15 @@
 // The page's figures, printed: load to first frame (cold and warm, against the bare SDL canvas page built the
 // same way, in the same chromium run) and to every sample bank come, the bytes on the wire as web/serve.py sends
 // them compressed (before the first frame, the whole first visit with the service worker filling its cache, and
-// the bare page's), whether a new build on a host that sends max-age=3600 reaches the second visit, the download
-// size of every file (raw and gzip -9), the page's first touch (sound allowed only as a phone allows it: heard how long after the lift), touch
-// to the first non-zero sample the audio worklet plays (the page's own timestamps on the audio clock), ten fingers
-// drumming on a phone's screen with the page's thread slowed down four times as a phone's is (render quanta that
-// came up short), and the frame time with 64 voices sounding (the page's bench entries start 64 looping voices,
-// then time whole frames: a driver turn that runs a frame and redraws the screen; the mix is the worklet's, on the
-// audio thread), against the same page with one voice (a frame is due only while something sounds). The frame
-// bench's page is served cross-origin isolated, so its clock ticks in microseconds.
+// the bare page's), the first frame on a 3G network, whether a new build on a host that sends max-age=3600
+// reaches the second visit, the download size of every file (raw and gzip -9), the page's first touch (sound
+// allowed only as a phone allows it: heard how long after the lift), touch to the first non-zero sample the audio
+// worklet plays (the page's own timestamps on the audio clock), ten fingers drumming on a phone's screen with the
+// page's thread slowed down four times as a phone's is (render quanta that came up short), and the frame time
+// with 64 voices sounding (the page's bench entries start 64 looping voices, then time whole frames: a driver
+// turn that runs a frame and redraws the screen; the mix is the worklet's, on the audio thread), against the same
+// page with one voice (a frame is due only while something sounds). The frame bench's page is served
+// cross-origin isolated, so its clock ticks in microseconds.
 //
 //   node bench/web/measure.js [WEB_DIR]      (scripts/web builds WEB_DIR, default build-web/)
 "use strict";
@@ -83,7 +84,7 @@ async function countingServer(folder, ...options) {
 // A folder that serves as `webDir` does, each file a link to the build's own, so a few can be written anew.
 function siteLike(where) {
   const site = fs.mkdtempSync(path.join(os.tmpdir(), where));
-  for (const dir of ["", "samples", "pages"]) {
+  for (const dir of ["", "samples", "pages", "effects"]) {
     fs.mkdirSync(path.join(site, dir), { recursive: true });
     for (const f of fs.readdirSync(path.join(webDir, dir)))
       if (fs.statSync(path.join(webDir, dir, f)).isFile()) fs.symlinkSync(path.join(webDir, dir, f), path.join(site, dir, f));
@@ -162,6 +163,23 @@ async function main() {
       console.log(`on the wire, cold: ${(toFrame / 1e6).toFixed(2)} MB to the first frame (goal at most 1.6 MB), ` +
         `${(visit / 1e6).toFixed(2)} MB to every bank come, without the worker; the bare SDL page ` +
         `${(bare / 1e6).toFixed(2)} MB`);
+    }
+    // The first frame on a phone's 3G network (as DevTools' "Fast 3G": 150 ms of latency, 1.6 Mbit/s down at 90 %),
+    // cold, the bare page beside it, each three times.
+    {
+      await Network.emulateNetworkConditions({ offline: false, latency: 150, downloadThroughput: 180000,
+        uploadThroughput: 84000 });
+      await Network.setCacheDisabled({ cacheDisabled: true });
+      const slow = { tunelet: [], bare: [] };
+      for (let i = 0; i < 3; ++i) {
+        slow.tunelet.push(await firstFrame(base + "index.html?nosw&holdsamples", "window.tunelet && tunelet.marks.firstFrame"));
+        slow.bare.push(await firstFrame(...pages.bare));
+      }
+      await Network.setCacheDisabled({ cacheDisabled: false });
+      await Network.emulateNetworkConditions({ offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+      const t = median(slow.tunelet), b = median(slow.bare);
+      console.log(`first frame on a 3G network, cold: tunelet ${(t / 1000).toFixed(1)} s, bare SDL page ` +
+        `${(b / 1000).toFixed(1)} s, ratio ${(t / b).toFixed(2)} (median of 3)`);
     }
     // A whole first visit as a visitor makes it, the service worker filling its cache: a server of its own, so
     // the origin is new to the browser.

@@ -1,6 +1,9 @@
 #include "audio/audio_effects.hpp"
 
+#include <string>
+
 #include "platform/audio_source.hpp"
+#include "platform/resources.hpp"
 
 namespace Quillmark::Tunelet::Audio {
 
@@ -10,6 +13,13 @@ void PlayOn(const Platform::Object& o, const std::shared_ptr<const Platform::Aud
   if (auto* source = o.GetComponent<Platform::AudioSource>()) source->PlayOnce(clip, 1.0f);
 }
 }  // namespace
+
+void AudioEffects::Load(Platform::ResourceStore& store) {
+  const std::string folder = kFolder;
+  ac_click = store.LoadAudioClip(folder + "click");
+  ac_switchmode = store.LoadAudioClip(folder + "switchmode");
+  ac_jingle = store.LoadOptionalAudioClip(folder + "jingle");
+}
 
 void AudioEffects::PlayIconClick() { PlayOn(GetObject(), ac_click); }
 void AudioEffects::PlaySwitchModelick() { PlayOn(GetObject(), ac_switchmode); }

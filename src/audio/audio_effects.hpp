@@ -7,6 +7,10 @@
 #include "platform/audio/clip.hpp"
 #include "platform/scene.hpp"
 
+namespace Quillmark::Platform {
+class ResourceStore;
+}
+
 namespace Quillmark::Tunelet::Audio {
 
 class AudioEffects : public Platform::Component {
@@ -14,6 +18,11 @@ class AudioEffects : public Platform::Component {
   std::shared_ptr<const Platform::AudioClip> ac_click;
   std::shared_ptr<const Platform::AudioClip> ac_switchmode;
   std::shared_ptr<const Platform::AudioClip> ac_jingle;  // none yet: the end of a tune is only seen
+
+  // Where the interface sounds lie, as a resource path prefix.
+  static constexpr const char* kFolder = "Audio/Effects/";
+  // Takes the three from `store`; again once they have come where they come after the first frame (the page).
+  void Load(Platform::ResourceStore& store);
 
   void PlayIconClick();
   void PlaySwitchModelick();

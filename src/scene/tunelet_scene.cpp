@@ -77,9 +77,7 @@ void BuildEffectsAndShell(Scene& scene, ResourceStore& store, Parts& parts) {
   Object& fxObject = scene.CreateObject("audioEffects");
   fxObject.AddComponent<AudioSource>();
   auto& fx = fxObject.AddComponent<Audio::AudioEffects>();
-  fx.ac_click = store.LoadAudioClip("Audio/Effects/click");
-  fx.ac_switchmode = store.LoadAudioClip("Audio/Effects/switchmode");
-  fx.ac_jingle = store.LoadOptionalAudioClip("Audio/Effects/jingle");
+  fx.Load(store);
   parts.fxObject = &fxObject;
   parts.fx = &fx;
   parts.app = &scene.CreateObject("appController").AddComponent<AppController>();

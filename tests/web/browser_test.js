@@ -203,6 +203,8 @@ async function run(client, port, base, getServer, stopServer) {
   check("the page's title is Tunelet", (await evaluate("document.title")) === "Tunelet");
   d = await dump();
   check("the dump comes through the page's hook", d.gameMode === "Freestyle" && d.objects.length > 50);
+  check("the interface sounds the first frame did without come after it",
+    await evaluate(`["jingle", "switchmode"].every((n) => FS.analyzePath("/assets/Audio/Effects/" + n + ".wav").exists)`));
 
   // Tap C, the page's first touch: the key shows pressed and the C voice sounds; the browser lets the sound start
   // only as the finger lifts, and the note, waiting in the worklet, is heard then.
@@ -449,8 +451,8 @@ async function hosts(client, port) {
     fs.rmSync(path.join(site, file), { force: true });
     if (from !== null) fs.symlinkSync(from, path.join(site, file));
   };
-  const served = (f) => /\.(html|js|wasm|data|webmanifest|svg|png|bank|br|gz)$/.test(f);
-  for (const dir of ["", "samples", "pages"]) {
+  const served = (f) => /\.(html|js|wasm|data|webmanifest|svg|png|bank|wav|br|gz)$/.test(f);
+  for (const dir of ["", "samples", "pages", "effects"]) {
     fs.mkdirSync(path.join(site, dir), { recursive: true });
     for (const f of fs.readdirSync(path.join(webDir, dir)).filter(served)) put(path.join(dir, f));
   }
