@@ -1,8 +1,9 @@
 // Rasterises the pictures of the window's first frames at each size named, as the window draws them, into a
 // folder in the picture cache's format, packed (PictureCache::Pack): shipped with the assets, they let a first
 // run at a common size read its pictures instead of rasterising them.
-//   tunelet-first-frame --assets DIR --out DIR WxH...
-// The folder is emptied first, so it holds only what this art and this rasteriser draw.
+//   tunelet-first-frame --assets DIR --out DIR [--plain] WxH...
+// --plain leaves them unpacked, for the page, whose data the server compresses whole. The folder is emptied
+// first, so it holds only what this art and this rasteriser draw.
 #include <SDL.h>
 
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace Quillmark;
 
 int Usage() {
-  std::fprintf(stderr, "usage: tunelet-first-frame --assets DIR --out DIR WxH...\n");
+  std::fprintf(stderr, "usage: tunelet-first-frame --assets DIR --out DIR [--plain] WxH...\n");
   return 2;
 }
 
@@ -52,6 +53,7 @@ bool KeepAt(const fs::path& assets, const fs::path& out, int w, int h) {
 
 int main(int argc, char** argv) {
   fs::path assets, out;
+  bool packed = true;
   std::vector<std::pair<int, int>> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
     char rest = 0;
     if ((a == "--assets" || a == "--out") && i + 1 < argc) {
       (a == "--assets" ? assets : out) = argv[++i];
+    } else if (a == "--plain") {
+      packed = false;
     } else if (std::sscanf(a.c_str(), "%dx%d%c", &w, &h, &rest) == 2 && w > 0 && h > 0 && w <= 16384 &&
                h <= 16384) {
       sizes.emplace_back(w, h);
@@ -69,10 +73,11 @@ int main(int argc, char** argv) {
   }
   if (assets.empty() || out.empty() || sizes.empty()) return Usage();
   // Kept plain beside the folder first, then packed into it.
-  const fs::path plain = out.string() + ".plain";
+  const fs::path plain = packed ? fs::path(out.string() + ".plain") : out;
   std::error_code ec;
   fs::remove_all(out, ec);
   fs::remove_all(plain, ec);
+  fs::create_directories(plain, ec);
   fs::create_directories(out, ec);
   if (ec) {
     std::fprintf(stderr, "tunelet-first-frame: cannot make %s: %s\n", out.c_str(), ec.message().c_str());
@@ -80,6 +85,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& [w, h] : sizes)
     if (!KeepAt(assets, plain, w, h)) return 1;
+  if (!packed) return 0;
   int pictures = 0;
   uint64_t before = 0, after = 0;
   for (fs::directory_iterator it(plain, ec), end; !ec && it != end; it.increment(ec)) {

@@ -56,8 +56,12 @@ class Painter {
   // what the last one showed. Returns how many went.
   size_t Evict(uint64_t keepDraws);
   // Keeps rasterised pictures in `folder` between runs and reads them from there (PictureCache); empty: none.
-  // What it lacks is read from `shipped`, the pictures rasterised when the app was built, when given.
-  void UsePictureCache(std::filesystem::path folder, std::filesystem::path shipped = {});
+  // What it lacks is read from `shipped`, the pictures rasterised when the app was built, when given. With
+  // `standIns`, a picture shipped at none of the sizes a frame wants is drawn from the nearest size shipped,
+  // stretched, and rasterised at its own size in the next frame drawn: a first frame at once on any screen.
+  void UsePictureCache(std::filesystem::path folder, std::filesystem::path shipped = {}, bool standIns = false);
+  // Whether the last frame drawn showed a stand-in: the next one, drawn at once, shows the pictures' own rasters.
+  bool ShowsStandIns() const { return standInsShown_; }
   // How many threads rasterise a frame's missing pictures (1: this one alone); 0 restores the default.
   void SetRasterWorkers(unsigned workers);
   // What the kept textures hold, in bytes (4 a pixel), and how many there are.
@@ -73,7 +77,8 @@ class Painter {
   struct Cached {
     SDL_Texture* texture = nullptr;  // null: no such picture
     int w = 0, h = 0;
-    uint64_t drawn = 0;  // the scene draw that last used it
+    uint64_t drawn = 0;    // the scene draw that last used it
+    bool standIn = false;  // the art at another size, until it is rasterised at this one
   };
   struct Rasterised;
 
@@ -89,9 +94,14 @@ class Painter {
   // Takes the surface: a texture of it, opaque pictures without alpha.
   SDL_Texture* Keep(const PictureKey& key, SDL_Surface* surface);
   SDL_Texture* MakeTexture(SDL_Surface* surface);
-  SDL_Texture* KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h);
+  SDL_Texture* KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h, bool standIn = false);
   // The picture rasterised from `svg` at w x h as an earlier run kept it, or null.
   SDL_Texture* FromPictureCache(const std::string& svg, int w, int h);
+  // With stand-ins on, the art of `svg` shipped at the size nearest to w x h, which comes back in gotW x gotH;
+  // else or when none is shipped, null.
+  SDL_Texture* StandIn(const std::string& svg, int w, int h, int& gotW, int& gotH);
+  // A texture filled by `read`, which hands its Into the raster's format and size; null when it reads nothing.
+  SDL_Texture* ReadTexture(const std::function<bool(const PictureCache::SizedInto&)>& read);
   // A fresh raster in the format its texture will have, kept for later runs; any thread.
   SDL_Surface* Finished(SDL_Surface* raster, const std::string& svg) const;
   static void SetBlend(SDL_Texture* t, Uint8 alpha);
@@ -110,7 +120,9 @@ class Painter {
   float density_ = 1;                             // window pixels to a layout pixel, of the last scene drawn
   PictureRoles roles_;                            // the last scene drawn's backdrop and soft pictures
   PictureCache cache_{{}};
-  uint64_t draws_ = 0;  // scenes drawn so far
+  bool standIns_ = false;       // a missing picture may be drawn from another size of it for a frame
+  bool standInsShown_ = false;  // the last frame prepared showed one
+  uint64_t draws_ = 0;          // scenes drawn so far
   unsigned rasterWorkers_ = 0;
   std::map<PictureKey, Cached> pictures_;
   std::map<std::string, std::string> svgTexts_;  // each picture's file, read once; empty: none

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,42 @@ std::string PictureCache::NameFor(const std::string& svg, int w, int h) {
   char name[64];
   std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(Hash(svg)), w, h);
   return name;
+}
+
+bool PictureCache::ReadNearest(const std::string& svg, int w, int h, const SizedInto& into, int& gotW,
+                               int& gotH) const {
+  if (shipped_.empty() || w <= 0 || h <= 0) return false;
+  if (!shippedListed_) {
+    shippedListed_ = true;
+    std::error_code ec;
+    for (fs::directory_iterator it(shipped_, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      int fw = 0, fh = 0;
+      char dot = 0;
+      if (name.size() > 17 && name[16] == '-' && std::sscanf(name.c_str() + 17, "%dx%d.p%c", &fw, &fh, &dot) == 3 &&
+          dot == 'x' && fw > 0 && fh > 0)
+        shippedSizes_[name.substr(0, 16)].emplace_back(fw, fh);
+    }
+  }
+  const std::string hash = NameFor(svg, w, h).substr(0, 16);
+  auto sizes = shippedSizes_.find(hash);
+  if (sizes == shippedSizes_.end()) return false;
+  // Nearest by the larger of the two stretches, either way: a picture half as wide is as far as one twice as wide.
+  const auto far = [&](const std::pair<int, int>& s) {
+    return std::max(std::abs(std::log(static_cast<double>(s.first) / w)),
+                    std::abs(std::log(static_cast<double>(s.second) / h)));
+  };
+  std::vector<std::pair<int, int>> order = sizes->second;
+  std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) { return far(a) < far(b); });
+  for (const auto& [sw, sh] : order)
+    if (ReadFile(
+            shipped_ / NameFor(svg, sw, sh), sw, sh,
+            [&, sw = sw, sh = sh](uint32_t format, int& pitch) { return into(format, sw, sh, pitch); }, false)) {
+      gotW = sw;
+      gotH = sh;
+      return true;
+    }
+  return false;
 }
 
 fs::path PictureCache::FileFor(const std::string& svg, int w, int h) const { return folder_ / NameFor(svg, w, h); }

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Quillmark::Platform::Draw {
 
@@ -34,6 +37,13 @@ class PictureCache {
   // Reads the picture rasterised from `svg` at w x h into what `into` gives, from the folder, else from the
   // shipped one; false when neither keeps it (or the files are unusable). `into` may be called once for each.
   bool Read(const std::string& svg, int w, int h, const Into& into) const;
+  // A stand-in for a picture the folders lack at w x h: the same art shipped at the size nearest to it (by how
+  // far each side is stretched), read as Read does into a raster of that size (given to `into`), which comes back
+  // in gotW x gotH.
+  // False when none is shipped. Drawn stretched until the picture is rasterised at its own size, it lets a first
+  // frame show at once on a screen of a size the build did not draw.
+  using SizedInto = std::function<void*(uint32_t format, int w, int h, int& pitch)>;
+  bool ReadNearest(const std::string& svg, int w, int h, const SizedInto& into, int& gotW, int& gotH) const;
   // Keeps w x h pixels of 4 bytes in `format`, rows `pitch` bytes apart. Safe from any thread: each file is
   // written whole under another name and then renamed into place.
   void Write(const std::string& svg, int w, int h, uint32_t format, const void* pixels, int pitch) const;
@@ -60,6 +70,9 @@ class PictureCache {
   std::filesystem::path folder_;
   std::filesystem::path shipped_;  // empty: none
   uint64_t maxBytes_;
+  // The sizes shipped of each art, by its name's hash; listed at the first stand-in asked for.
+  mutable std::map<std::string, std::vector<std::pair<int, int>>> shippedSizes_;
+  mutable bool shippedListed_ = false;
 };
 
 }  // namespace Quillmark::Platform::Draw

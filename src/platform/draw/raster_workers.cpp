@@ -62,14 +62,27 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
     if (keepAspect) Fitted(path, w, h);
     RasterSize(path, w, h);
     PictureKey key{path, w, h};
-    if (pictures_.count(key) || !wanted.insert(key).second) return;
+    if (!wanted.insert(key).second) return;
+    if (const auto it = pictures_.find(key); it != pictures_.end()) {
+      // A stand-in drawn before: rasterised at its own size now.
+      if (it->second.standIn) jobs.push_back({std::move(key), svg});
+      return;
+    }
     // Kept from an earlier run at this size: read here, straight into its texture.
     if (SDL_Texture* kept = FromPictureCache(*svg, w, h)) {
       KeepTexture(key, kept, w, h);
       return;
     }
+    // Shipped at another size only: that one stretched for this frame, which then comes at once.
+    int standW = 0, standH = 0;
+    if (SDL_Texture* stand = StandIn(*svg, w, h, standW, standH)) {
+      KeepTexture(key, stand, standW, standH, true);
+      standInsShown_ = true;
+      return;
+    }
     jobs.push_back({std::move(key), svg});
   };
+  standInsShown_ = false;
   if (!roles_.backdrop.empty())
     want(roles_.backdrop, std::max(1, outputW / BackdropShrink()), std::max(1, outputH / BackdropShrink()), false);
   const double time = scene.host().clock().time;
@@ -81,7 +94,7 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
     const SDL_Rect posed = PixelRect(layout.ToWindow(PoseRect(g->GetObject(), time)));
     want(image->sprite->path, posed.w, posed.h, image->preserveAspect);
   }
-  if (jobs.size() < 2) return;  // one alone is rasterised where it is drawn
+  if (jobs.empty()) return;
   const unsigned most = rasterWorkers_
                             ? rasterWorkers_
                             : std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxRasterWorkers);

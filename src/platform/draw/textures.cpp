@@ -63,8 +63,12 @@ SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
   return KeepTexture(key, t, w, h);
 }
 
-SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h) {
+SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h, bool standIn) {
+  // What it replaces (a stand-in) goes.
+  if (auto it = pictures_.find(key); it != pictures_.end() && it->second.texture)
+    SDL_DestroyTexture(it->second.texture);
   Cached entry;
+  entry.standIn = standIn;
   entry.drawn = draws_;
   entry.texture = texture;
   entry.w = w;
@@ -78,16 +82,30 @@ SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, i
   return texture;
 }
 
-void Painter::UsePictureCache(std::filesystem::path folder, std::filesystem::path shipped) {
+void Painter::UsePictureCache(std::filesystem::path folder, std::filesystem::path shipped, bool standIns) {
   cache_ = PictureCache(std::move(folder), PictureCache::kMaxBytes, std::move(shipped));
+  standIns_ = standIns;
 }
 
 SDL_Texture* Painter::FromPictureCache(const std::string& svg, int w, int h) {
   if (!cache_.readable()) return nullptr;
+  return ReadTexture([&](const PictureCache::SizedInto& into) {
+    return cache_.Read(svg, w, h, [&](uint32_t format, int& pitch) { return into(format, w, h, pitch); });
+  });
+}
+
+SDL_Texture* Painter::StandIn(const std::string& svg, int w, int h, int& gotW, int& gotH) {
+  if (!standIns_) return nullptr;
+  return ReadTexture(
+      [&](const PictureCache::SizedInto& into) { return cache_.ReadNearest(svg, w, h, into, gotW, gotH); });
+}
+
+SDL_Texture* Painter::ReadTexture(const std::function<bool(const PictureCache::SizedInto&)>& read) {
   SDL_Texture* t = nullptr;
   bool locked = false;
+  int tw = 0;
   std::vector<char> upload;
-  const bool read = cache_.Read(svg, w, h, [&](uint32_t format, int& pitch) -> void* {
+  const bool ok = read([&](uint32_t format, int w, int h, int& pitch) -> void* {
     // A second file after the first failed part way: its texture is made anew, in this one's format.
     if (t) {
       if (locked) SDL_UnlockTexture(t);
@@ -95,11 +113,15 @@ SDL_Texture* Painter::FromPictureCache(const std::string& svg, int w, int h) {
       SDL_DestroyTexture(t);
       t = nullptr;
     }
-    // Kept for a window of another format: rasterised anew and kept again.
-    if (format != opaqueFormat_ && format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    // Kept for a window of another format: rasterised anew and kept again. A GPU's renderer takes the build's
+    // opaque format as it is.
+    if (format != opaqueFormat_ && format != SDL_PIXELFORMAT_ARGB8888 &&
+        (software_ || format != SDL_PIXELFORMAT_RGB888))
+      return nullptr;
     t = SDL_CreateTexture(renderer_, format, software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w,
                           h);
     if (!t) return nullptr;
+    tw = w;
     void* pixels = nullptr;
     if (!software_) {
       upload.resize(size_t{4} * static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -112,8 +134,8 @@ SDL_Texture* Painter::FromPictureCache(const std::string& svg, int w, int h) {
     return pixels;
   });
   if (locked) SDL_UnlockTexture(t);
-  if (read && !software_) SDL_UpdateTexture(t, nullptr, upload.data(), 4 * w);
-  if (!read && t) {
+  if (ok && !software_) SDL_UpdateTexture(t, nullptr, upload.data(), 4 * tw);
+  if (!ok && t) {
     SDL_DestroyTexture(t);
     t = nullptr;
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/audio/audio_constants.hpp"
+#include "platform/draw/painter.hpp"
 #include "platform/web/canvas_point.hpp"
 
 namespace Quillmark::Platform::Web {
@@ -50,7 +51,9 @@ void WebWindow::Attach(Host& host) {
   SinkOptions sound;
   sound.mixer = &host.mixer();
   sound_ = OpenSoundOutput("", sound);
-  screen_.MakePainter(assets_);
+  // The first frame's pictures come rasterised with the page's data for the common phone and tablet screens; on
+  // any other, the nearest of them stands in, stretched, for a frame, while each is rasterised at its own size.
+  screen_.MakePainter(assets_).UsePictureCache({}, assets_ / Draw::kShippedPictures, true);
   ads_.Attach(host.modals());
   screen_.KeepSceneTold(host);
 }
@@ -95,7 +98,8 @@ void WebWindow::SoundRendered(const uint32_t* finished, int pairs, double retire
 }
 
 void WebWindow::Present(Host& host) {
-  if (!screen_.painter() || !screen_.NeedsDraw(host.scene())) return;
+  // A frame that showed stand-ins is followed at once by one with the pictures' own rasters.
+  if (!screen_.painter() || (!screen_.NeedsDraw(host.scene()) && !screen_.painter()->ShowsStandIns())) return;
   screen_.DrawScene(host.scene());
   SDL_RenderPresent(screen_.renderer());
   screen_.Drawn();

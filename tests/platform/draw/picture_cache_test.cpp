@@ -233,6 +233,85 @@ TEST_F(PictureCacheTest, TheShippedPicturesCoverTheDefaultWindowsFirstFrame) {
   EXPECT_EQ(read, draw({}));
 }
 
+// With stand-ins on, a screen of a size nothing was shipped for draws its first frame from the art shipped at the
+// nearest size, stretched, rasterising nothing; the frame after shows each picture's own raster, the pixels of a
+// painter that rasterised them all. The nearest is the one each side is stretched least to, either way.
+TEST_F(PictureCacheTest, AShippedPictureOfAnotherSizeStandsInForOneFrame) {
+  HeadlessHost headless{TUNELET_TEST_ASSETS, 1, 1.0 / 60};
+  Tunelet::BuildScene(headless.host());
+  headless.StepFrame();
+  struct Drawn {
+    std::vector<uint32_t> first, second;
+    bool standIns = false, standInsAfter = false;
+    bool keptFirst = false;  // the first frame rasterised a picture (and kept it)
+  };
+  const auto draw = [&](int w, int h, const fs::path& keep, const fs::path& from, bool standIns) {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
+        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), &SDL_FreeSurface};
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
+    Drawn d;
+    const auto pixels = [&] {
+      const auto* p = static_cast<const uint32_t*>(surface->pixels);
+      return std::vector<uint32_t>(p, p + w * h);
+    };
+    {
+      Painter painter(renderer, TUNELET_TEST_ASSETS);
+      painter.UsePictureCache(keep, from, standIns);
+      painter.DrawScene(headless.host().scene(), LayoutTransform::Fit(w, h));
+      SDL_RenderFlush(renderer);
+      d.first = pixels();
+      d.standIns = painter.ShowsStandIns();
+      std::error_code ec;
+      d.keptFirst = !keep.empty() && fs::exists(keep) && !fs::is_empty(keep, ec);
+      painter.DrawScene(headless.host().scene(), LayoutTransform::Fit(w, h));
+      SDL_RenderFlush(renderer);
+      d.second = pixels();
+      d.standInsAfter = painter.ShowsStandIns();
+    }
+    SDL_DestroyRenderer(renderer);
+    return d;
+  };
+  draw(640, 400, shipped, {}, false);  // what the build would ship, at one size
+  ASSERT_FALSE(fs::is_empty(shipped));
+
+  const Drawn plain = draw(700, 440, {}, {}, false);
+  const Drawn stood = draw(700, 440, folder, shipped, true);
+  EXPECT_TRUE(stood.standIns);
+  EXPECT_FALSE(stood.keptFirst) << "the first frame rasterised a picture";
+  EXPECT_NE(stood.first, plain.first) << "stretched from 640 x 400";
+  EXPECT_FALSE(stood.standInsAfter);
+  EXPECT_EQ(stood.second, plain.second);
+  EXPECT_TRUE(fs::exists(folder)) << "the second frame's own rasters are kept";
+
+  const Drawn off = draw(700, 440, {}, shipped, false);
+  EXPECT_FALSE(off.standIns);
+  EXPECT_EQ(off.first, plain.first) << "without stand-ins, only a picture of the very size is read";
+
+  // Which size stands in.
+  const std::string svg = "<svg id='sizes'/>";
+  for (const int side : {10, 40}) {
+    const std::vector<uint32_t> p = Pattern(side, side, static_cast<uint32_t>(side));
+    PictureCache(shipped).Write(svg, side, side, SDL_PIXELFORMAT_ARGB8888, p.data(), side * 4);
+  }
+  const struct { int w, h, expected; } asked[] = {{12, 12, 10}, {30, 30, 40}, {19, 21, 10}, {21, 80, 40}};
+  for (const auto& a : asked) {
+    SCOPED_TRACE(std::to_string(a.w) + "x" + std::to_string(a.h));
+    const PictureCache cache({}, PictureCache::kMaxBytes, shipped);
+    std::vector<char> buffer;
+    int gotW = 0, gotH = 0;
+    ASSERT_TRUE(cache.ReadNearest(
+        svg, a.w, a.h,
+        [&](uint32_t, int w, int h, int& pitch) -> void* {
+          pitch = 4 * w;
+          buffer.resize(size_t{4} * static_cast<size_t>(w) * static_cast<size_t>(h));
+          return buffer.data();
+        },
+        gotW, gotH));
+    EXPECT_EQ(gotW, a.expected);
+    EXPECT_EQ(gotH, a.expected);
+  }
+}
+
 // The scene drawn by a painter that finds its pictures kept is the scene drawn by one that rasterised them; and
 // what it shows is what was kept (a kept backdrop painted over is drawn painted over).
 TEST_F(PictureCacheTest, APainterShowsWhatItKeptThePixelsOfItsFirstRun) {
