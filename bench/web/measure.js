@@ -13,6 +13,7 @@
 // cross-origin isolated, so its clock ticks in microseconds.
 //
 //   node bench/web/measure.js [WEB_DIR]      (scripts/web builds WEB_DIR, default build-web/)
+//   MEASURE_LOG=FILE ...                     also writes each answer the servers count, path and bytes, to FILE
 "use strict";
 
 const { spawn } = require("child_process");
