@@ -26,9 +26,11 @@ Window::Window(const WindowOptions& options, std::filesystem::path assetsRoot)
     settings_.KeepIn(settingsFile_.get());
   }
   // The first frame's textures take about a window's pixels: their memory is mapped in on a thread of its own
-  // while the window opens, which mostly waits on the window system.
-  heapWarmer_ = std::thread(Draw::WarmHeapFor, size_t{4} * static_cast<size_t>(std::max(options_.width, 1)) *
-                                                   static_cast<size_t>(std::max(options_.height, 1)));
+  // while the window opens, which mostly waits on the window system. A GPU's renderer keeps its textures
+  // elsewhere, so for it the heap is left as it is.
+  if (options_.renderer == Renderer::Software)
+    heapWarmer_ = std::thread(Draw::WarmHeapFor, size_t{4} * static_cast<size_t>(std::max(options_.width, 1)) *
+                                                     static_cast<size_t>(std::max(options_.height, 1)));
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   // The close button comes as a request the app may refuse (the child lock); a quit from SDL is then only a
   // signal's (SIGINT, SIGTERM: a grown-up at a terminal), which ends the run at once.
