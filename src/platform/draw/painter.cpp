@@ -24,6 +24,24 @@ namespace {
 
 void Mix(uint64_t& h, uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
 void MixFloat(uint64_t& h, float f) { Mix(h, static_cast<uint64_t>(std::lround(f * 64))); }
+uint64_t Mixed(uint64_t a, uint64_t b) {
+  Mix(a, b);
+  return a;
+}
+uint64_t Hashed(const std::string& s, int w, int h) {
+  uint64_t k = std::hash<std::string>{}(s);
+  Mix(k, static_cast<uint64_t>(w));
+  Mix(k, static_cast<uint64_t>(h));
+  return k;
+}
+
+// A frame that draws again at least this share of the screen, two frames running, is a part moving over much:
+// what lies beneath it is kept as a layer and copied in, not drawn again.
+constexpr double kBroadShare = 0.25;
+// A layer no frame used for this many frames is let go of.
+constexpr int kLayerKeptFrames = 30;
+// The ops every frame starts with (the clear and the backdrop): a layer of no more than these is no gain.
+constexpr size_t kBaseOps = 2;
 
 }  // namespace
 
@@ -37,12 +55,15 @@ Painter::Painter(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
     : renderer_(renderer), root_(std::move(assetsRoot)) {
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  // A software target is memory that keeps the last frame; a GPU's back buffer holds nothing after a present.
+  damageDrawing_ = software_;
   // Opaque pictures in the window's own format when it has no alpha (the usual XRGB), so they are copied in as
   // they are; else in plain XRGB, which still tells them apart as opaque.
   if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
     const Uint32 format = SDL_GetWindowPixelFormat(window);
     if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_ISPIXELFORMAT_FOURCC(format))
       opaqueFormat_ = format;
+    targetFormat_ = format;
   }
   if (!TTF_WasInit() && TTF_Init() != 0) {
     std::fprintf(stderr, "tunelet: text drawing unavailable: %s\n", TTF_GetError());
@@ -66,6 +87,12 @@ Painter::~Painter() {
 }
 
 void Painter::DropCaches() {
+  // The last frame's ops name textures about to go: the next frame is drawn whole.
+  lastOps_.clear();
+  drawWhole_ = true;
+  DropLayer();
+  if (wholeBackdrop_) SDL_DestroyTexture(wholeBackdrop_);
+  wholeBackdrop_ = nullptr;
   for (auto& [key, t] : pictures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   pictures_.clear();
@@ -110,6 +137,11 @@ size_t Painter::TextureBytes() const {
     if (t.texture) bytes += size_t{4} * static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
   for (const auto& [key, t] : texts_)
     if (t.texture) bytes += size_t{4} * static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+  int w = 0, h = 0;
+  if (layer_ && SDL_QueryTexture(layer_, nullptr, nullptr, &w, &h) == 0)
+    bytes += size_t{4} * static_cast<size_t>(w) * static_cast<size_t>(h);
+  if (wholeBackdrop_)
+    bytes += size_t{4} * static_cast<size_t>(wholeBackdropW_) * static_cast<size_t>(wholeBackdropH_);
   return bytes;
 }
 
@@ -117,7 +149,7 @@ size_t Painter::TextureCount() const {
   size_t n = 0;
   for (const auto& [key, t] : pictures_) n += t.texture != nullptr;
   for (const auto& [key, t] : texts_) n += t.texture != nullptr;
-  return n;
+  return n + (layer_ != nullptr) + (wholeBackdrop_ != nullptr);
 }
 
 void ReturnFreedMemory() {
@@ -136,8 +168,12 @@ void Painter::DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h) {
   const int tileW = w > 2 * corner + 1 ? 2 * corner + 1 : w, tileH = h > 2 * corner + 1 ? 2 * corner + 1 : h;
   SDL_Texture* t = Swatch(tint, tileW, tileH, radius);
   if (!t) return;
+  if (!owner_) piece_ = 0;
+  uint64_t key = Packed(tint);
+  Mix(key, static_cast<uint64_t>(w));
+  Mix(key, static_cast<uint64_t>(h));
   if (tileW == w && tileH == h) {
-    SDL_RenderCopy(renderer_, t, nullptr, &dst);
+    Copy(t, nullptr, dst, key);
     return;
   }
   // Where a piece's edges fall, in the tile and in the whole tile's size; then in `dst`, which a flourish may
@@ -168,7 +204,7 @@ void Painter::DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h) {
       const int x0 = at(fx[col], w, dst.x, dst.w), x1 = at(fx[col + 1], w, dst.x, dst.w);
       const int y0 = at(fy[row], h, dst.y, dst.h), y1 = at(fy[row + 1], h, dst.y, dst.h);
       const SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
-      if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0) SDL_RenderCopy(renderer_, t, &src, &to);
+      if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0) Copy(t, &src, to, key);
     }
 }
 
@@ -193,14 +229,185 @@ bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, 
     h = static_cast<int>(std::lround(static_cast<double>(h) * dst.h / size.y));
     at = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
   }
-  SDL_RenderCopy(renderer_, t, nullptr, &at);
+  if (!owner_) piece_ = 0;
+  Copy(t, nullptr, at, Hashed(resourcePath, w, h));
   return true;
 }
 
 void Painter::FillRect(const SDL_Rect& dst, Color color) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
-  SDL_RenderFillRect(renderer_, &dst);
+  if (!owner_) piece_ = 0;
+  DrawOp op;
+  op.dst = dst;
+  op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+  Emit(op, Packed(color));
+}
+
+void Painter::Copy(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, uint64_t key) {
+  DrawOp op;
+  op.texture = t;
+  if (src) op.src = *src;
+  op.dst = dst;
+  SDL_QueryTexture(t, nullptr, nullptr, &op.texW, &op.texH);
+  SDL_GetTextureColorMod(t, &op.color.r, &op.color.g, &op.color.b);
+  SDL_GetTextureAlphaMod(t, &op.color.a);
+  SDL_GetTextureBlendMode(t, &op.blend);
+  SDL_GetTextureScaleMode(t, &op.scale);
+  Emit(op, key);
+}
+
+void Painter::Emit(DrawOp op, uint64_t key) {
+  op.look = key;
+  op.id = Mixed(owner_ ? owner_ : key, piece_++);
+  if (recording_)
+    ops_.push_back(op);
+  else
+    Replay(op);
+}
+
+void Painter::Replay(const DrawOp& op) {
+  if (!op.texture) {
+    SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+    SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+    SDL_RenderFillRect(renderer_, &op.dst);
+    return;
+  }
+  SDL_SetTextureBlendMode(op.texture, op.blend);
+  SDL_SetTextureScaleMode(op.texture, op.scale);
+  SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+  SDL_SetTextureAlphaMod(op.texture, op.color.a);
+  SDL_RenderCopy(renderer_, op.texture, op.src.w ? &op.src : nullptr, &op.dst);
+}
+
+void Painter::SetDamageDrawing(bool on) {
+  damageDrawing_ = on;
+  drawWhole_ = true;
+  if (!on) DropLayer();
+}
+
+void Painter::BeginFrame() {
+  recording_ = true;
+  ops_.clear();
+  owner_ = 0;
+  piece_ = 0;
+}
+
+uint64_t Painter::PrefixSignature(size_t count) const {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < count && i < ops_.size(); ++i) {
+    const DrawOp& op = ops_[i];
+    Mix(h, op.id);
+    Mix(h, op.look);
+    Mix(h, reinterpret_cast<uintptr_t>(op.texture));
+    Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(op.dst.x)) << 32) | static_cast<uint32_t>(op.dst.y));
+    Mix(h, (static_cast<uint64_t>(static_cast<uint32_t>(op.dst.w)) << 32) | static_cast<uint32_t>(op.dst.h));
+    Mix(h, (static_cast<uint64_t>(op.color.r) << 24) | (op.color.g << 16) | (op.color.b << 8) | op.color.a);
+    Mix(h, static_cast<uint64_t>(op.blend));
+  }
+  return h;
+}
+
+void Painter::DropLayer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerOps_ = 0;
+  layerUnused_ = 0;
+}
+
+void Painter::KeepLayer(size_t ops, int w, int h) {
+  int lw = 0, lh = 0;
+  if (layer_ && (SDL_QueryTexture(layer_, nullptr, nullptr, &lw, &lh) != 0 || lw != w || lh != h)) DropLayer();
+  if (!layer_) layer_ = SDL_CreateTexture(renderer_, targetFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!layer_ || SDL_SetRenderTarget(renderer_, layer_) != 0) {
+    DropLayer();
+    return;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  for (size_t i = 0; i < ops; ++i) Replay(ops_[i]);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+  layerOps_ = ops;
+  layerSignature_ = PrefixSignature(ops);
+}
+
+void Painter::EndFrame() {
+  recording_ = false;
+  owner_ = 0;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const SDL_Rect screen{0, 0, w, h};
+  const bool sameScreen = screen.w == lastScreen_.w && screen.h == lastScreen_.h;
+  if (!damageDrawing_ || drawWhole_ || !sameScreen) {
+    damage_.rects.assign(1, screen);
+    damage_.whole = true;
+    damage_.firstChanged = 0;
+  } else {
+    FindDamage(lastOps_, ops_, screen, damage_, scratch_);
+  }
+  drawWhole_ = false;
+  lastScreen_ = screen;
+  const double screenArea = static_cast<double>(w) * h;
+  const bool broad = damageDrawing_ && !damage_.rects.empty() &&
+                     static_cast<double>(damage_.Area()) >= kBroadShare * screenArea &&
+                     damage_.firstChanged > kBaseOps;
+  // The layer still holds what the frame's first ops show, and nothing beneath the moving part changed.
+  bool useLayer =
+      broad && layer_ && layerOps_ <= damage_.firstChanged && PrefixSignature(layerOps_) == layerSignature_;
+  if (broad && lastBroad_ && !useLayer) {
+    KeepLayer(damage_.firstChanged, w, h);
+    useLayer = layer_ != nullptr;
+  }
+  lastBroad_ = broad;
+  for (const SDL_Rect& r : damage_.rects) {
+    SDL_RenderSetClipRect(renderer_, damage_.whole ? nullptr : &r);
+    size_t from = 0;
+    if (useLayer) {
+      SDL_RenderCopy(renderer_, layer_, &r, &r);
+      from = layerOps_;
+    }
+    for (size_t i = from; i < ops_.size(); ++i)
+      if (damage_.whole || Overlap(ops_[i].dst, r)) Replay(ops_[i]);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (useLayer)
+    layerUnused_ = 0;
+  else if (layer_ && ++layerUnused_ > kLayerKeptFrames)
+    DropLayer();
+  std::swap(lastOps_, ops_);
+}
+
+SDL_Texture* Painter::WholeBackdrop(int w, int h) {
+  if (WholeBackdropReady(w, h)) return wholeBackdrop_;
+  if (wholeBackdrop_) SDL_DestroyTexture(wholeBackdrop_);
+  wholeBackdrop_ = nullptr;
+  SDL_Texture* small =
+      Picture(roles_.backdrop, std::max(1, w / BackdropShrink()), std::max(1, h / BackdropShrink()));
+  if (!small) return nullptr;
+  // Stretched once, smoothly, into a texture of the target's size: each frame then copies it as it is.
+  SDL_Texture* whole = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!whole || SDL_SetRenderTarget(renderer_, whole) != 0) {
+    if (whole) SDL_DestroyTexture(whole);
+    return small;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureScaleMode(small, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(small, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, small, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_NONE);
+  // The small raster is not drawn again at this size.
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    if (std::get<0>(it->first) != roles_.backdrop) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = pictures_.erase(it);
+  }
+  wholeBackdrop_ = whole;
+  wholeBackdropW_ = w;
+  wholeBackdropH_ = h;
+  wholeBackdropOf_ = roles_.backdrop;
+  return whole;
 }
 
 void Painter::DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size, float opacity) {
@@ -218,9 +425,9 @@ void Painter::DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size,
 
 void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout,
                         const std::function<void()>& underDialogs) {
+  const bool ownFrame = !recording_;
+  if (ownFrame) BeginFrame();
   ++draws_;
-  SDL_SetRenderDrawColor(renderer_, kBackgroundColor.r, kBackgroundColor.g, kBackgroundColor.b, 255);
-  SDL_RenderClear(renderer_);
   // The backdrop covers the whole target, margins included, so no size shows bars. It is only soft gradients,
   // so it is rasterised at half size (a quarter on a dense screen) and smoothly stretched: a fraction of the
   // memory, no visible difference. It is opaque, so it is copied in without blending.
@@ -229,14 +436,27 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout,
   if (const PictureRoles& roles = scene.host().resources().pictureRoles(); roles != roles_) roles_ = roles;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const SDL_Rect all{0, 0, w, h};
+  {
+    DrawOp clear;
+    clear.dst = all;
+    clear.color = kBackgroundColor;
+    clear.blend = SDL_BLENDMODE_NONE;
+    owner_ = Hashed("#clear", w, h);
+    piece_ = 0;
+    Emit(clear, owner_);
+  }
   Prepare(scene, layout, w, h);
-  if (SDL_Texture* backdrop = roles_.backdrop.empty() ? nullptr
-                                                      : Picture(roles_.backdrop, std::max(1, w / BackdropShrink()),
-                                                                std::max(1, h / BackdropShrink()))) {
+  owner_ = Hashed("#backdrop", w, h);
+  piece_ = 0;
+  if (roles_.backdrop.empty()) {
+  } else if (damageDrawing_) {
+    if (SDL_Texture* backdrop = WholeBackdrop(w, h)) Copy(backdrop, nullptr, all, Hashed(roles_.backdrop, w, h));
+  } else if (SDL_Texture* backdrop =
+                 Picture(roles_.backdrop, std::max(1, w / BackdropShrink()), std::max(1, h / BackdropShrink()))) {
     SDL_SetTextureScaleMode(backdrop, SDL_ScaleModeLinear);
     SetBlend(backdrop, 255);
-    const SDL_Rect all{0, 0, w, h};
-    SDL_RenderCopy(renderer_, backdrop, nullptr, &all);
+    Copy(backdrop, nullptr, all, Hashed(roles_.backdrop, w, h));
   }
   // Where things are drawn, and how opaque, follows their animators' moves and their flourishes (animator.hpp);
   // a picture keeps the size its pose gives it and is stretched over a flourish's.
@@ -244,9 +464,12 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout,
   bool underDrawn = !underDialogs;
   for (const Graphic* g : DrawList(scene)) {
     if (!underDrawn && SortOrderOf(g->GetObject()) >= Canvas::kMaxSortOrder) {
+      owner_ = 0;
       underDialogs();
       underDrawn = true;
     }
+    owner_ = reinterpret_cast<uintptr_t>(g);
+    piece_ = 0;
     const SDL_Rect dst = PixelRect(layout.ToWindow(DrawnRect(g->GetObject(), time)));
     const float opacity = DrawnOpacity(g->GetObject(), time);
     if (opacity <= 0) continue;
@@ -257,7 +480,9 @@ void Painter::DrawScene(const Scene& scene, const LayoutTransform& layout,
       DrawText(text->text, text->fontSize * layout.scale, text->color, dst, opacity, text->wrap);
     }
   }
+  owner_ = 0;
   if (!underDrawn) underDialogs();
+  if (ownFrame) EndFrame();
 }
 
 uint64_t Painter::Signature(const Scene& scene, const LayoutTransform& layout) {

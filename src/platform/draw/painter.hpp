@@ -14,7 +14,9 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "platform/draw/damage.hpp"
 #include "platform/draw/picture_cache.hpp"
 #include "platform/layout.hpp"
 #include "platform/resources.hpp"
@@ -32,6 +34,27 @@ class Painter {
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
+
+  // A frame: what is drawn between BeginFrame and EndFrame is recorded, and EndFrame draws only where it differs
+  // from the last frame (Damaged), over what the target still holds; the first frame, and every one on a target
+  // that keeps nothing between frames, is drawn whole. DrawScene outside a frame is a frame of its own.
+  void BeginFrame();
+  void EndFrame();
+  // Where the last frame drew, in the target's pixels (one rectangle of all of it when it was drawn whole); empty
+  // when nothing changed.
+  const std::vector<SDL_Rect>& Damaged() const { return damage_.rects; }
+  bool DamagedWhole() const { return damage_.whole; }
+  // The next frame is drawn whole (the window was exposed, or the target's pixels are not the last frame's).
+  void DrawWholeNext() { drawWhole_ = true; }
+  // Whether the target keeps its pixels from frame to frame, so a frame may draw only what changed: the software
+  // renderer's do; a GPU's back buffer does not. Off draws every frame whole.
+  void SetDamageDrawing(bool on);
+  bool damageDrawing() const { return damageDrawing_; }
+  // The format the target's pixels are in, for the layer kept under a moving part (the window's own when the
+  // renderer has one).
+  void SetTargetFormat(Uint32 format) { targetFormat_ = format; }
+  // Whether a layer of what lies beneath the moving part is kept now.
+  bool layerKept() const { return layer_ != nullptr; }
 
   // Clears the whole target, then draws the backdrop and the scene through `layout`. `underDialogs`, when given,
   // runs between the scene's own layers and the dialogs' (Canvas::kMaxSortOrder): what the caller draws around
@@ -109,6 +132,19 @@ class Painter {
   SDL_Texture* Swatch(Color tint, int w, int h, int radius);
 
   TTF_Font* Font(int pixelSize);
+  // Draws `op` now, or records it while a frame is: `key` names what it shows (picture or text and size).
+  void Emit(DrawOp op, uint64_t key);
+  void Copy(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, uint64_t key);
+  void Replay(const DrawOp& op);
+  // The backdrop stretched over the whole target once, so a frame drawn in parts copies it pixel for pixel.
+  SDL_Texture* WholeBackdrop(int w, int h);
+  bool WholeBackdropReady(int w, int h) const {
+    return wholeBackdrop_ && wholeBackdropW_ == w && wholeBackdropH_ == h && wholeBackdropOf_ == roles_.backdrop;
+  }
+  // Keeps, or lets go of, the layer of the ops beneath the first that changed while a part moves over them.
+  void KeepLayer(size_t ops, int w, int h);
+  void DropLayer();
+  uint64_t PrefixSignature(size_t count) const;
   void DrawImage(const Image& image, const SDL_Rect& dst, SDL_Point size, float opacity);
 
   SDL_Renderer* renderer_;
@@ -133,6 +169,27 @@ class Painter {
     uint64_t drawn = 0;
   };
   std::map<int, KeptFont> fonts_;
+
+  // The frame being recorded and the last one drawn.
+  bool recording_ = false;
+  bool damageDrawing_ = false;
+  bool drawWhole_ = true;
+  Uint32 targetFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  uint64_t owner_ = 0;  // the graphic whose ops are being recorded (0: the caller's own draws)
+  uint32_t piece_ = 0;  // which of its ops
+  std::vector<DrawOp> ops_, lastOps_;
+  Damage damage_;
+  DamageScratch scratch_;
+  SDL_Rect lastScreen_{};
+  // What lies beneath a part that moves frame after frame (a panel sliding, a dialog fading), drawn once.
+  SDL_Texture* layer_ = nullptr;
+  size_t layerOps_ = 0;          // how many of the frame's first ops it holds
+  uint64_t layerSignature_ = 0;  // of those ops, to tell it still holds what they show
+  int layerUnused_ = 0;          // frames since it was last used
+  bool lastBroad_ = false;       // the last frame drew again a broad part of the screen
+  SDL_Texture* wholeBackdrop_ = nullptr;
+  int wholeBackdropW_ = 0, wholeBackdropH_ = 0;
+  std::string wholeBackdropOf_;
 };
 
 // Hands the memory the allocator keeps free back to the system (glibc; elsewhere nothing), after an eviction.

@@ -83,7 +83,8 @@ void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int out
     jobs.push_back({std::move(key), svg});
   };
   standInsShown_ = false;
-  if (!roles_.backdrop.empty())
+  // Once stretched over the whole target, the backdrop's small raster is not drawn again.
+  if (!roles_.backdrop.empty() && !(damageDrawing_ && WholeBackdropReady(outputW, outputH)))
     want(roles_.backdrop, std::max(1, outputW / BackdropShrink()), std::max(1, outputH / BackdropShrink()), false);
   const double time = scene.host().clock().time;
   for (const Graphic* g : DrawList(scene)) {

@@ -68,6 +68,7 @@ void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, 
       painter.FillRect(strip, kBannerSlot);
     }
   };
+  painter.BeginFrame();
   painter.DrawScene(scene, frame.layout, bannerStrip);
   if (ads.interstitial) {
     // The picture at its own shape, the backdrop around it; the texts sit on the picture.
@@ -80,6 +81,7 @@ void DrawScreen(Painter& painter, const Scene& scene, const ScreenFrame& frame, 
                      PixelRect(InterstitialTaglineRect(frame)));
     painter.DrawPicture(HouseAds::kClosePicture, PixelRect(frame.closeButton));
   }
+  painter.EndFrame();
 }
 
 }  // namespace Quillmark::Platform::Draw

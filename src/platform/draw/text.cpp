@@ -41,11 +41,16 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
       font = Font(px);
       if (!font) return;
     }
-    if (texts_.size() >= kMaxTexts) {
-      for (auto& [k, t] : texts_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
-      texts_.clear();
-    }
+    // Those this frame has drawn stay: its recorded ops still copy them.
+    if (texts_.size() >= kMaxTexts)
+      for (auto i = texts_.begin(); i != texts_.end();) {
+        if (i->second.drawn == draws_) {
+          ++i;
+          continue;
+        }
+        if (i->second.texture) SDL_DestroyTexture(i->second.texture);
+        i = texts_.erase(i);
+      }
     const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
     Cached entry;
     entry.drawn = draws_;
@@ -72,7 +77,11 @@ void Painter::DrawText(const std::string& text, float pixelSize, Color color, co
   if (!t.texture) return;
   const SDL_Rect at{dst.x + (dst.w - t.w) / 2, dst.y + (dst.h - t.h) / 2, t.w, t.h};
   SDL_SetTextureAlphaMod(t.texture, Channel(opacity));
-  SDL_RenderCopy(renderer_, t.texture, nullptr, &at);
+  if (!owner_) piece_ = 0;
+  uint64_t look = std::hash<std::string>{}(text);
+  look ^= (static_cast<uint64_t>(px) << 40) ^ (static_cast<uint64_t>(packed) << 8) ^
+          static_cast<uint64_t>(wrap ? dst.w : 0);
+  Copy(t.texture, nullptr, at, look);
 }
 
 }  // namespace Quillmark::Platform::Draw

@@ -143,7 +143,7 @@ void Window::Draw(Host& host) {
     snapshotWanted_ = false;
     WriteSnapshot();
   }
-  SDL_RenderPresent(screen_.renderer());
+  screen_.Present();
   lastDrawNs_.store(std::llround((Now() - started) * 1e9), std::memory_order_relaxed);
   screen_.painter()->Evict(kKeepUnusedDraws);
   evictAt_ = Now() + kIdleEvictSeconds;

@@ -135,6 +135,21 @@ void SdlScreen::Drawn() {
   dirty_ = false;
 }
 
-void SdlScreen::DrawScene(const Scene& scene) { Draw::DrawScreen(*painter_, scene, Frame(), Ads()); }
+void SdlScreen::DrawScene(const Scene& scene) {
+  if (dirty_) painter_->DrawWholeNext();
+  Draw::DrawScreen(*painter_, scene, Frame(), Ads());
+}
+
+void SdlScreen::Present() {
+  // The software renderer draws into the window's own surface: the window system is handed the parts that
+  // changed, not the whole screen.
+  if (painter_ && painter_->damageDrawing() && !painter_->DamagedWhole() && window_) {
+    const std::vector<SDL_Rect>& rects = painter_->Damaged();
+    if (rects.empty()) return;
+    SDL_RenderFlush(renderer_);
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) == 0) return;
+  }
+  SDL_RenderPresent(renderer_);
+}
 
 }  // namespace Quillmark::Platform::Sdl

@@ -104,8 +104,11 @@ class SdlScreen {
   void Drawn();
   void MarkDirty() { dirty_ = true; }
   bool dirty() const { return dirty_; }
-  // Draws the scene and the ads into the back buffer (the backend presents it).
+  // Draws the scene and the ads into the back buffer: only what changed since the last draw where the renderer
+  // keeps its pixels (the painter's damage), all of it when the screen was marked to be drawn whole.
   void DrawScene(const Scene& scene);
+  // Shows what DrawScene drew: only the rectangles that changed where the window system can take them.
+  void Present();
 
  private:
   bool adsOn_;

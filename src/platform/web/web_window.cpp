@@ -101,7 +101,7 @@ void WebWindow::Present(Host& host) {
   // A frame that showed stand-ins is followed at once by one with the pictures' own rasters.
   if (!screen_.painter() || (!screen_.NeedsDraw(host.scene()) && !screen_.painter()->ShowsStandIns())) return;
   screen_.DrawScene(host.scene());
-  SDL_RenderPresent(screen_.renderer());
+  screen_.Present();
   screen_.Drawn();
 }
 
