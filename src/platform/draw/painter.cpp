@@ -99,6 +99,10 @@ void Painter::DropCaches() {
   for (auto& [key, t] : texts_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   texts_.clear();
+  for (auto& [key, t] : stretched_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  stretched_.clear();
+  swatchLines_.clear();
 }
 
 size_t Painter::Evict(uint64_t keepDraws) {
@@ -117,6 +121,9 @@ size_t Painter::Evict(uint64_t keepDraws) {
   };
   sweep(pictures_);
   sweep(texts_);
+  sweep(stretched_);
+  for (auto it = swatchLines_.begin(); it != swatchLines_.end();)
+    it = pictures_.count(it->first) ? std::next(it) : swatchLines_.erase(it);
   for (auto it = fonts_.begin(); it != fonts_.end();) {
     if (!stale(it->second.drawn)) {
       ++it;
@@ -137,6 +144,8 @@ size_t Painter::TextureBytes() const {
     if (t.texture) bytes += size_t{4} * static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
   for (const auto& [key, t] : texts_)
     if (t.texture) bytes += size_t{4} * static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+  for (const auto& [key, t] : stretched_)
+    if (t.texture) bytes += size_t{4} * static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
   int w = 0, h = 0;
   if (layer_ && SDL_QueryTexture(layer_, nullptr, nullptr, &w, &h) == 0)
     bytes += size_t{4} * static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -149,6 +158,7 @@ size_t Painter::TextureCount() const {
   size_t n = 0;
   for (const auto& [key, t] : pictures_) n += t.texture != nullptr;
   for (const auto& [key, t] : texts_) n += t.texture != nullptr;
+  for (const auto& [key, t] : stretched_) n += t.texture != nullptr;
   return n + (layer_ != nullptr) + (wholeBackdrop_ != nullptr);
 }
 
@@ -166,7 +176,8 @@ void Painter::DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h) {
   const int radius = std::max(2, std::min(w, h) / 6);
   const int corner = radius + 2;  // the arc and the outline's outer half
   const int tileW = w > 2 * corner + 1 ? 2 * corner + 1 : w, tileH = h > 2 * corner + 1 ? 2 * corner + 1 : h;
-  SDL_Texture* t = Swatch(tint, tileW, tileH, radius);
+  const SwatchLines* lines = nullptr;
+  SDL_Texture* t = Swatch(tint, tileW, tileH, radius, &lines);
   if (!t) return;
   if (!owner_) piece_ = 0;
   uint64_t key = Packed(tint);
@@ -204,8 +215,45 @@ void Painter::DrawSwatch(Color tint, const SDL_Rect& dst, int w, int h) {
       const int x0 = at(fx[col], w, dst.x, dst.w), x1 = at(fx[col + 1], w, dst.x, dst.w);
       const int y0 = at(fy[row], h, dst.y, dst.h), y1 = at(fy[row + 1], h, dst.y, dst.h);
       const SDL_Rect to{x0, y0, x1 - x0, y1 - y0};
-      if (src.w > 0 && src.h > 0 && to.w > 0 && to.h > 0) Copy(t, &src, to, key);
+      if (src.w <= 0 || src.h <= 0 || to.w <= 0 || to.h <= 0) continue;
+      // Between the corners a piece is lines of one colour each (the middle a single one): filled, not
+      // stretched from a pixel wide strip. A dialog's dimming covers the whole window, where a stretched,
+      // blended copy costs many times a fill.
+      const bool filled =
+          lines && static_cast<int>(lines->column.size()) == tileH &&
+          static_cast<int>(lines->row.size()) == tileW &&
+          ((row != 1 && col == 1 && src.w == 1 && FillLines(lines->column, src.y, src.y + src.h, to, true)) ||
+           (row == 1 && col != 1 && src.h == 1 && FillLines(lines->row, src.x, src.x + src.w, to, false)) ||
+           (row == 1 && col == 1 && src.w == 1 && src.h == 1 &&
+            FillLines(lines->column, src.y, src.y + 1, to, true)));
+      if (!filled) Copy(t, &src, to, key);
     }
+}
+
+bool Painter::FillLines(const std::vector<SDL_Color>& line, int from, int to, const SDL_Rect& dst,
+                        bool acrossRows) {
+  const int along = acrossRows ? dst.h : dst.w;
+  if (to - from != along && to - from != 1) return false;
+  const auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  for (int i = from; i < to;) {
+    int j = i + 1;
+    while (j < to && same(line[static_cast<size_t>(j)], line[static_cast<size_t>(i)])) ++j;
+    SDL_Color c = line[static_cast<size_t>(i)];
+    const int start = i - from, length = to - from == 1 ? along : j - i;
+    const SDL_Rect part =
+        acrossRows ? SDL_Rect{dst.x, dst.y + start, dst.w, length} : SDL_Rect{dst.x + start, dst.y, length, dst.h};
+    if (c.a > 0) FillPixel(part, c, (static_cast<uint64_t>(c.r) << 24) | (c.g << 16) | (c.b << 8) | c.a);
+    i = j;
+  }
+  return true;
+}
+
+void Painter::FillPixel(const SDL_Rect& dst, SDL_Color color, uint64_t key, SDL_BlendMode blend) {
+  DrawOp op;
+  op.dst = dst;
+  op.color = color;
+  op.blend = blend;
+  Emit(op, key);
 }
 
 int Painter::BackdropShrink() const { return density_ >= kDenseScale ? 4 : 2; }
@@ -219,6 +267,7 @@ bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, 
   if (keepAspect) Fitted(resourcePath, w, h);
   SDL_Texture* t = Picture(resourcePath, w, h);
   if (!t) return false;
+  const Cached* found = lastPicture_;
   SDL_SetTextureColorMod(t, Channel(tint.r), Channel(tint.g), Channel(tint.b));
   SDL_SetTextureAlphaMod(t, Channel(tint.a));
   SetBlend(t, Channel(tint.a));
@@ -230,12 +279,27 @@ bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, 
     at = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
   }
   if (!owner_) piece_ = 0;
+  if (found && found->uniform) {
+    // One colour all over: a fill of it, tinted, costs a fraction of a blended copy the size of the window.
+    const SDL_Color c = found->colour;
+    const SDL_Color tinted{static_cast<Uint8>((c.r * Channel(tint.r) + 127) / 255),
+                           static_cast<Uint8>((c.g * Channel(tint.g) + 127) / 255),
+                           static_cast<Uint8>((c.b * Channel(tint.b) + 127) / 255),
+                           static_cast<Uint8>((c.a * Channel(tint.a) + 127) / 255)};
+    if (tinted.a > 0)
+      FillPixel(at, tinted, Hashed(resourcePath, w, h), tinted.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return true;
+  }
   Copy(t, nullptr, at, Hashed(resourcePath, w, h));
   return true;
 }
 
 void Painter::FillRect(const SDL_Rect& dst, Color color) {
   if (!owner_) piece_ = 0;
+  Fill(dst, color);
+}
+
+void Painter::Fill(const SDL_Rect& dst, Color color) {
   DrawOp op;
   op.dst = dst;
   op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
@@ -258,10 +322,48 @@ void Painter::Copy(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, uin
 void Painter::Emit(DrawOp op, uint64_t key) {
   op.look = key;
   op.id = Mixed(owner_ ? owner_ : key, piece_++);
+  if (recording_ && op.Stretched() && op.blend == SDL_BLENDMODE_NONE) StretchOnce(op);
   if (recording_)
     ops_.push_back(op);
   else
     Replay(op);
+}
+
+void Painter::StretchOnce(DrawOp& op) {
+  // Moving: the same op as the last frame's at the same place in the list, at the same size elsewhere.
+  const size_t at = ops_.size();
+  if (at >= lastOps_.size()) return;
+  const DrawOp& last = lastOps_[at];
+  if (last.id != op.id || last.look != op.look || last.dst.w != op.dst.w || last.dst.h != op.dst.h ||
+      (last.dst.x == op.dst.x && last.dst.y == op.dst.y) || op.src.w != 0)
+    return;
+  const std::tuple<uint64_t, int, int> key{op.look, op.dst.w, op.dst.h};
+  auto it = stretched_.find(key);
+  if (it == stretched_.end()) {
+    Uint32 format = 0;
+    SDL_QueryTexture(op.texture, &format, nullptr, nullptr, nullptr);
+    Cached made;
+    made.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, op.dst.w, op.dst.h);
+    if (made.texture && SDL_SetRenderTarget(renderer_, made.texture) == 0) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      DrawOp whole = op;
+      whole.dst = {0, 0, op.dst.w, op.dst.h};
+      Replay(whole);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      made.w = op.dst.w;
+      made.h = op.dst.h;
+    } else if (made.texture) {
+      SDL_DestroyTexture(made.texture);
+      made.texture = nullptr;
+    }
+    it = stretched_.emplace(key, made).first;
+  }
+  it->second.drawn = draws_;
+  if (!it->second.texture) return;
+  op.texture = it->second.texture;
+  op.texW = it->second.w;
+  op.texH = it->second.h;
+  op.scale = SDL_ScaleModeNearest;
 }
 
 void Painter::Replay(const DrawOp& op) {
@@ -352,11 +454,15 @@ void Painter::EndFrame() {
   // The layer still holds what the frame's first ops show, and nothing beneath the moving part changed.
   bool useLayer =
       broad && layer_ && layerOps_ <= damage_.firstChanged && PrefixSignature(layerOps_) == layerSignature_;
-  if (broad && lastBroad_ && !useLayer) {
+  // Kept anew once the moving part has settled where it starts: a second dialog over a first is drawn over a
+  // layer holding the first, not over the one beneath both.
+  if (broad && lastBroad_ && damage_.firstChanged == lastFirstChanged_ &&
+      (!useLayer || layerOps_ < damage_.firstChanged)) {
     KeepLayer(damage_.firstChanged, w, h);
     useLayer = layer_ != nullptr;
   }
   lastBroad_ = broad;
+  lastFirstChanged_ = damage_.firstChanged;
   for (const SDL_Rect& r : damage_.rects) {
     SDL_RenderSetClipRect(renderer_, damage_.whole ? nullptr : &r);
     size_t from = 0;

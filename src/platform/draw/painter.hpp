@@ -102,6 +102,9 @@ class Painter {
     int w = 0, h = 0;
     uint64_t drawn = 0;    // the scene draw that last used it
     bool standIn = false;  // the art at another size, until it is rasterised at this one
+    // Every pixel the same (a dimming veil): kept as one pixel and drawn as a fill of it.
+    bool uniform = false;
+    SDL_Color colour{};
   };
   struct Rasterised;
 
@@ -129,11 +132,27 @@ class Painter {
   SDL_Surface* Finished(SDL_Surface* raster, const std::string& svg) const;
   static void SetBlend(SDL_Texture* t, Uint8 alpha);
   // A rounded tile of `tint` rasterised at w x h with corners of `radius`.
-  SDL_Texture* Swatch(Color tint, int w, int h, int radius);
+  // The colours down a tile's middle column and along its middle row: every row of its top and bottom edges,
+  // and every column of its sides, is one of them all along.
+  struct SwatchLines {
+    std::vector<SDL_Color> column, row;
+  };
+  SDL_Texture* Swatch(Color tint, int w, int h, int radius, const SwatchLines** lines = nullptr);
+  // An edge piece of a tile drawn as fills of its lines' runs of one colour; false when it is
+  // stretched across its lines (a flourish) and must be copied.
+  bool FillLines(const std::vector<SDL_Color>& line, int from, int to, const SDL_Rect& dst, bool acrossRows);
+  void FillPixel(const SDL_Rect& dst, SDL_Color color, uint64_t key, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+  // Whether a software texture's pixels are all one colour; it is then replaced by one of a single pixel.
+  bool MakeUniform(Cached& entry);
+  const Cached* lastPicture_ = nullptr;  // what the last Picture call found or made
 
   TTF_Font* Font(int pixelSize);
   // Draws `op` now, or records it while a frame is: `key` names what it shows (picture or text and size).
   void Emit(DrawOp op, uint64_t key);
+  void Fill(const SDL_Rect& dst, Color color);
+  // A moving opaque picture drawn stretched (a soft panel sliding on a dense screen) is copied from a texture
+  // stretched once to its size, not stretched again every frame; `op` is changed to copy that.
+  void StretchOnce(DrawOp& op);
   void Copy(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, uint64_t key);
   void Replay(const DrawOp& op);
   // The backdrop stretched over the whole target once, so a frame drawn in parts copies it pixel for pixel.
@@ -187,6 +206,9 @@ class Painter {
   uint64_t layerSignature_ = 0;  // of those ops, to tell it still holds what they show
   int layerUnused_ = 0;          // frames since it was last used
   bool lastBroad_ = false;       // the last frame drew again a broad part of the screen
+  size_t lastFirstChanged_ = 0;  // and the first of its ops that changed
+  std::map<std::tuple<uint64_t, int, int>, Cached> stretched_;
+  std::map<PictureKey, SwatchLines> swatchLines_;  // by the picture's look and the size
   SDL_Texture* wholeBackdrop_ = nullptr;
   int wholeBackdropW_ = 0, wholeBackdropH_ = 0;
   std::string wholeBackdropOf_;

@@ -27,13 +27,19 @@ SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, boo
   if (keepAspect) Fitted(resourcePath, w, h);
   RasterSize(resourcePath, w, h);
   const PictureKey key{resourcePath, w, h};
+  lastPicture_ = nullptr;
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.drawn = draws_;
+    lastPicture_ = &it->second;
     return it->second.texture;
   }
   SDL_Surface* surface = nullptr;
   if (const std::string* svg = SvgText(resourcePath)) {
-    if (SDL_Texture* kept = FromPictureCache(*svg, w, h)) return KeepTexture(key, kept, w, h);
+    if (SDL_Texture* kept = FromPictureCache(*svg, w, h)) {
+      SDL_Texture* t = KeepTexture(key, kept, w, h);
+      lastPicture_ = &pictures_[key];
+      return t;
+    }
     surface = Finished(RasteriseSvg(*svg, w, h), *svg);
   } else {
     for (const char* ext : {".png", ".jpg", ".bmp"}) {
@@ -44,7 +50,9 @@ SDL_Texture* Painter::Picture(const std::string& resourcePath, int w, int h, boo
       }
     }
   }
-  return Keep(key, surface);
+  SDL_Texture* t = Keep(key, surface);
+  lastPicture_ = &pictures_[key];
+  return t;
 }
 
 void Painter::Prepare(const Scene& scene, const LayoutTransform& layout, int outputW, int outputH) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,20 @@ SDL_Texture* Painter::Keep(const PictureKey& key, SDL_Surface* surface) {
 
 SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, int w, int h, bool standIn) {
   // What it replaces (a stand-in) goes.
-  if (auto it = pictures_.find(key); it != pictures_.end() && it->second.texture)
+  if (auto it = pictures_.find(key); it != pictures_.end() && it->second.texture) {
     SDL_DestroyTexture(it->second.texture);
+    // Nor may a copy stretched from it stand in for the new one.
+    for (auto& [k, t] : stretched_)
+      if (t.texture) SDL_DestroyTexture(t.texture);
+    stretched_.clear();
+  }
   Cached entry;
   entry.standIn = standIn;
   entry.drawn = draws_;
   entry.texture = texture;
   entry.w = w;
   entry.h = h;
+  if (software_ && texture && MakeUniform(entry)) texture = entry.texture;
   if (texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     // Drawn at its own size it is copied pixel for pixel; stretched by a flourish it stays smooth.
@@ -80,6 +87,43 @@ SDL_Texture* Painter::KeepTexture(const PictureKey& key, SDL_Texture* texture, i
   }
   pictures_[key] = entry;
   return texture;
+}
+
+bool Painter::MakeUniform(Cached& entry) {
+  Uint32 format = 0;
+  int access = 0;
+  if (SDL_QueryTexture(entry.texture, &format, &access, nullptr, nullptr) != 0 ||
+      access != SDL_TEXTUREACCESS_STREAMING || SDL_BYTESPERPIXEL(format) != 4 || entry.w * entry.h < 2)
+    return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) != 0) return false;
+  const Uint32 first = *static_cast<const Uint32*>(pixels);
+  bool same = true;
+  for (int y = 0; y < entry.h && same; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + y * pitch);
+    for (int x = 0; x < entry.w; ++x)
+      if (row[x] != first) {
+        same = false;
+        break;
+      }
+  }
+  SDL_UnlockTexture(entry.texture);
+  if (!same) return false;
+  SDL_Texture* one = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, 1, 1);
+  if (!one) return false;
+  SDL_UpdateTexture(one, nullptr, &first, 4);
+  SDL_PixelFormat* pf = SDL_AllocFormat(format);
+  if (pf) {
+    SDL_GetRGBA(first, pf, &entry.colour.r, &entry.colour.g, &entry.colour.b, &entry.colour.a);
+    SDL_FreeFormat(pf);
+  }
+  if (!SDL_ISPIXELFORMAT_ALPHA(format)) entry.colour.a = 255;
+  SDL_DestroyTexture(entry.texture);
+  entry.texture = one;
+  entry.w = entry.h = 1;
+  entry.uniform = true;
+  return true;
 }
 
 void Painter::UsePictureCache(std::filesystem::path folder, std::filesystem::path shipped, bool standIns) {
@@ -174,13 +218,14 @@ void Painter::SetBlend(SDL_Texture* t, Uint8 alpha) {
       t, !SDL_ISPIXELFORMAT_ALPHA(format) && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
-SDL_Texture* Painter::Swatch(Color tint, int w, int h, int radius) {
+SDL_Texture* Painter::Swatch(Color tint, int w, int h, int radius, const SwatchLines** lines) {
   // A rounded tile, rasterised like the art so its edges are as smooth.
   char name[48];
   std::snprintf(name, sizeof name, "#swatch%08x/%d", Packed(tint), radius);
   const PictureKey key{std::string(name), w, h};
   if (auto it = pictures_.find(key); it != pictures_.end()) {
     it->second.drawn = draws_;
+    if (lines) *lines = &swatchLines_[key];
     return it->second.texture;
   }
   char svg[512];
@@ -195,6 +240,26 @@ SDL_Texture* Painter::Swatch(Color tint, int w, int h, int radius) {
     surface = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
   }
+  // Its middle column and row, pixel by pixel: what each row of an edge is, all along it.
+  SwatchLines& kept = swatchLines_[key];
+  kept = {};
+  if (surface && SDL_LockSurface(surface) == 0) {
+    const auto pixel = [&](int x, int y) {
+      const auto* p =
+          static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
+      Uint32 v = 0;
+      std::memcpy(&v, p, std::min<size_t>(sizeof v, surface->format->BytesPerPixel));
+      SDL_Color c{};
+      SDL_GetRGBA(v, surface->format, &c.r, &c.g, &c.b, &c.a);
+      return c;
+    };
+    if (surface->format->BytesPerPixel == 4) {
+      for (int y = 0; y < surface->h; ++y) kept.column.push_back(pixel(surface->w / 2, y));
+      for (int x = 0; x < surface->w; ++x) kept.row.push_back(pixel(x, surface->h / 2));
+    }
+    SDL_UnlockSurface(surface);
+  }
+  if (lines) *lines = &kept;
   SDL_Texture* t = Keep(key, surface);
   // Its middle row and column are stretched into the edges and the fill: copied, not blended between.
   if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
