@@ -11,6 +11,8 @@
 //            and without the pictures the build ships
 //   draw     what a frame costs to draw and present in the window: the first scene, a key press, and a key press
 //            after a rest let go of what was not shown, per size and renderer
+//   motion   CPU per key tap, the press frame, and a frame of a panel sliding and of a dialog fading, drawn in
+//            parts (only what changed) against drawn whole in the same run, at both sizes
 //   memory   resident set after every one of the 16 instruments and every key was played and the window rested,
 //            against the bare program's, per size and renderer
 //   lock     frames per second with the child lock on: resting, while Escape is held, while the close hint shows
@@ -196,6 +198,34 @@ void DrawCosts() {
     }
 }
 
+void MotionCosts() {
+  std::printf(
+      "\nwhat moves costs in the window (software renderer), drawn in parts (what changed) and whole, medians:\n"
+      "CPU per tap of C, press to rest again, on the frame loop's thread, the drawing in it, the whole process's\n"
+      "over resting (the sound device's thread too), and its frames; the press frame;\n"
+      "a frame of the information panel sliding in or out and of a dialog fading in or out (draw and present)\n");
+  std::printf("  %-10s %-6s | %8s %8s %8s %6s | %8s | %8s %8s | %s\n", "size", "drawn", "tap CPU", "drawing",
+              "process", "frames", "press", "slide", "fade", "goal: tap CPU, press, slide and fade");
+  struct Goal {
+    double tap, press, moving;
+  };
+  for (const char* size : kSizes) {
+    const Goal goal = std::string(size) == "1280x800" ? Goal{15, 1, 2} : Goal{45, 3, 2};
+    const std::vector<Output> out =
+        RunChildren({{"motion-app", size, "software", "1"}, {"motion-app", size, "software", "0"}});
+    for (size_t i = 0; i < out.size(); ++i) {
+      const std::string& t = out[i].text;
+      const double tap = Field(t, "tap"), press = Field(t, "press"), slide = Field(t, "slide"),
+                   fade = Field(t, "fade");
+      const bool met = tap <= goal.tap && press <= goal.press && slide <= goal.moving && fade <= goal.moving;
+      std::printf("  %-10s %-6s | %8.2f %8.2f %8.2f %6.0f | %8.2f | %8.2f %8.2f | %.0f / %.0f / %.0f ms%s\n", size,
+                  i == 0 ? "parts" : "whole", tap, Field(t, "tap", 1), Field(t, "tap", 2), Field(t, "tap", 3),
+                  press, slide, fade, goal.tap, goal.press, goal.moving,
+                  i == 0 ? (met ? " ok" : " MISSED") : " (peer)");
+    }
+  }
+}
+
 void Memory() {
   constexpr int kRuns = 3;
   std::printf(
@@ -232,7 +262,8 @@ int main(int argc, char** argv) {
   using namespace tunelet_window_bench;
   Quillmark::Platform::KeepFreedClipPagesInTheHeap();  // as the program does where it starts
   const std::vector<std::string> args(argv, argv + argc);
-  const std::vector<std::string> sections = {"idle", "lock", "clock", "latency", "start", "draw", "memory"};
+  const std::vector<std::string> sections = {"idle",  "lock", "clock",  "latency",
+                                             "start", "draw", "motion", "memory"};
   std::vector<std::string> chosen(args.begin() + std::min<ptrdiff_t>(1, argc), args.end());
   if (chosen.empty() || chosen == std::vector<std::string>{"all"}) chosen = sections;
   const bool parent = std::all_of(chosen.begin(), chosen.end(), [&](const std::string& a) {
@@ -329,6 +360,7 @@ int main(int argc, char** argv) {
 
   if (wants("start")) StartUp();
   if (wants("draw")) DrawCosts();
+  if (wants("motion")) MotionCosts();
   if (wants("memory")) Memory();
 
   if (!gPictures.empty()) {

@@ -1,5 +1,7 @@
 // The window bench's app children: the windowed app with the scripted player, one case a process, each printing
 // its result lines on stdout for the parent to read.
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -137,6 +139,113 @@ void DrawTimes(const Platform::Sdl::Window& window, Shared& shared, double first
               window.rendererName().c_str());
 }
 
+// The costs of what moves, drawn in parts or whole: the frames of the information panel sliding in and out and of
+// a grown-up's dialog fading in and out (recorded while the player's script ran them), then ten taps on C from
+// this thread, each from a resting window until it rests again: the CPU the tap took over what resting takes,
+// the drawing in it, and its press frame.
+struct Marks {
+  std::mutex mutex;
+  std::vector<double> draws;                          // every frame's draw and present, seconds
+  std::vector<std::pair<std::string, size_t>> marks;  // where each spell of the script starts in `draws`
+};
+
+Player::Step Mark(Marks& m, std::string name) {
+  return [&m, name](Player&) {
+    std::lock_guard lock(m.mutex);
+    m.marks.emplace_back(name, m.draws.size());
+    return true;
+  };
+}
+
+Steps MotionSteps(Marks& m) {
+  Steps s{Wait(0.5), Silent};
+  const auto click = [&](const char* name) { Click(s, name); };
+  const auto key = [](Uint32 type) {
+    return [type](Player&) {
+      PushKey(type);
+      return true;
+    };
+  };
+  for (int i = 0; i < 5; ++i) {
+    s.push_back(Mark(m, "slide"));
+    click("infoBtn");
+    s.push_back(Wait(1.2));
+    click("exitInfoBtn");
+    s.push_back(Wait(1.2));
+    s.push_back(Mark(m, "-"));
+  }
+  for (int i = 0; i < 5; ++i) {
+    click("infoBtn");
+    s.push_back(Wait(1.2));
+    click("privacyBtn");
+    s.push_back(Wait(1.2));
+    s.push_back(Mark(m, "fade"));
+    click("privacyPolicyLink");
+    s.push_back(Wait(1.2));
+    s.insert(s.end(), {key(SDL_KEYDOWN), key(SDL_KEYUP), Wait(1.2)});
+    s.push_back(Mark(m, "-"));
+    click("closePrivacyBtn");
+    s.push_back(Wait(1.2));
+    click("exitInfoBtn");
+    s.push_back(Wait(1.2));
+  }
+  s.push_back(Silent);
+  return s;
+}
+
+void MotionCosts(const Platform::Sdl::Window& window, Shared& shared, Marks& m, pthread_t mainThread) {
+  std::vector<double> spell[2];  // slide, fade: each frame's ms
+  {
+    std::lock_guard lock(m.mutex);
+    for (size_t i = 0; i + 1 < m.marks.size(); ++i) {
+      const int which = m.marks[i].first == "slide" ? 0 : m.marks[i].first == "fade" ? 1 : -1;
+      if (which < 0) continue;
+      for (size_t d = m.marks[i].second; d < m.marks[i + 1].second; ++d) spell[which].push_back(m.draws[d] * 1000);
+    }
+  }
+  const auto drawn = [&] {
+    std::lock_guard lock(m.mutex);
+    return m.draws.size();
+  };
+  // What resting costs a second, to take from each tap's.
+  const double restFrom = CpuSeconds();
+  const auto restStart = Clock::now();
+  std::this_thread::sleep_for(3s);
+  const double restPerSecond =
+      (CpuSeconds() - restFrom) / std::chrono::duration<double>(Clock::now() - restStart).count();
+  // The frame loop's own thread: drawing and the scene, without the sound device's thread.
+  clockid_t mainClock{};
+  pthread_getcpuclockid(mainThread, &mainClock);
+  const auto mainCpu = [&] {
+    timespec t{};
+    clock_gettime(mainClock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  std::vector<double> tapCpu, tapMain, tapDraw, press, frames;
+  for (int i = 0; i < 10; ++i) {
+    const size_t from = drawn();
+    const double cpu = CpuSeconds(), main = mainCpu();
+    const auto start = Clock::now();
+    Push(SDL_MOUSEBUTTONDOWN, shared.keyX, shared.keyY);
+    std::this_thread::sleep_for(100ms);
+    Push(SDL_MOUSEBUTTONUP, shared.keyX, shared.keyY);
+    Settle(window);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::lock_guard lock(m.mutex);
+    tapCpu.push_back((CpuSeconds() - cpu - restPerSecond * seconds) * 1000);
+    tapMain.push_back((mainCpu() - main) * 1000);
+    double sum = 0;
+    for (size_t d = from; d < m.draws.size(); ++d) sum += m.draws[d] * 1000;
+    tapDraw.push_back(sum);
+    frames.push_back(static_cast<double>(m.draws.size() - from));
+    if (from < m.draws.size()) press.push_back(m.draws[from] * 1000);
+  }
+  std::printf("tap %f %f %f %f\npress %f\nslide %f %zu\nfade %f %zu\nrenderer %s\n", Percentile(tapMain, 0.5),
+              Percentile(tapDraw, 0.5), Percentile(tapCpu, 0.5), Percentile(frames, 0.5), Percentile(press, 0.5),
+              Percentile(spell[0], 0.5), spell[0].size(), Percentile(spell[1], 0.5), spell[1].size(),
+              window.rendererName().c_str());
+}
+
 int App(const std::vector<std::string>& args) {
   const std::string& mode = args[1];
   const auto arg = [&](size_t i, const char* otherwise) { return i < args.size() ? args[i] : otherwise; };
@@ -144,7 +253,7 @@ int App(const std::vector<std::string>& args) {
   Shared shared;
   Platform::Sdl::WindowOptions options;
   // The start, draw and memory cases: WxH and the renderer; the others keep the default size.
-  const bool sized = mode == "start-app" || mode == "draw-app" || mode == "memory-app";
+  const bool sized = mode == "start-app" || mode == "draw-app" || mode == "memory-app" || mode == "motion-app";
   if (sized) {
     std::sscanf(arg(2, "1280x800").c_str(), "%dx%d", &gWidth, &gHeight);
     options.renderer = arg(3, "software") == "accelerated" ? Platform::Sdl::Renderer::Accelerated
@@ -156,7 +265,15 @@ int App(const std::vector<std::string>& args) {
   options.audioBufferFrames = mode == "latency" ? std::stoi(arg(2, "256")) : 256;
   options.audioRest = sized ? AudioRest::Close : RestNamed(arg(3, "keep"));
   // Played with no ads: the full-screen one would take the taps meant for the instruments.
-  options.ads = mode != "memory-app" && mode != "draw-app";
+  options.ads = mode != "memory-app" && mode != "draw-app" && mode != "motion-app";
+  Marks marks;
+  if (mode == "motion-app") {
+    options.drawInParts = arg(4, "1") == "1";
+    options.onDrawn = [&marks](double seconds) {
+      std::lock_guard lock(marks.mutex);
+      marks.draws.push_back(seconds);
+    };
+  }
   options.renderObserver = {&Observe, &probe};
   std::atomic<bool> sceneShown{false};
   std::atomic<int64_t> framesAtShown{-1};
@@ -198,10 +315,13 @@ int App(const std::vector<std::string>& args) {
     player.steps.push_back(Silent);
   } else if (mode == "draw-app") {
     player.steps = {Wait(0.5), Silent};
+  } else if (mode == "motion-app") {
+    player.steps = MotionSteps(marks);
   } else {
     player.steps = {BannerShown, Silent};
   }
 
+  const pthread_t mainThread = pthread_self();
   std::thread measure([&] {
     const auto wait = [](const std::atomic<bool>& flag) {
       while (!flag) std::this_thread::sleep_for(1ms);
@@ -252,6 +372,8 @@ int App(const std::vector<std::string>& args) {
       std::printf("quit %d\n", host.app()->quitRequested() ? 1 : 0);
     } else if (mode == "draw-app") {
       DrawTimes(window, shared, firstSceneDraw);
+    } else if (mode == "motion-app") {
+      MotionCosts(window, shared, marks, mainThread);
     } else if (mode == "idle-app") {
       // A state has come to rest once its sound device has too: the device rests after the driver's quiet spell.
       std::this_thread::sleep_for(std::chrono::duration<double>(Platform::DriverOptions{}.quietBeforeAudioRest));

@@ -144,7 +144,9 @@ void Window::Draw(Host& host) {
     WriteSnapshot();
   }
   screen_.Present();
-  lastDrawNs_.store(std::llround((Now() - started) * 1e9), std::memory_order_relaxed);
+  const double took = Now() - started;
+  lastDrawNs_.store(std::llround(took * 1e9), std::memory_order_relaxed);
+  if (options_.onDrawn) options_.onDrawn(took);
   screen_.painter()->Evict(kKeepUnusedDraws);
   evictAt_ = Now() + kIdleEvictSeconds;
 }
@@ -170,6 +172,7 @@ void Window::Attach(Host& host) {
   }
   Draw::Painter& painter = screen_.MakePainter(assets_);
   painter.SetRasterWorkers(options_.rasterWorkers);
+  if (!options_.drawInParts) painter.SetDamageDrawing(false);
   // A start at a size seen before reads its pictures instead of rasterising them; a first run at a common size
   // reads those the build rasterised, shipped with the assets.
   painter.UsePictureCache(Draw::PictureCache::DefaultFolder(), assets_ / Draw::kShippedPictures);

@@ -57,6 +57,10 @@ struct WindowOptions {
   unsigned rasterWorkers = 0;
   // For measurements: called once, right after the first frame showing the scene is presented.
   std::function<void()> onFirstScenePresented;
+  // For measurements: called after every frame drawn and presented, with the seconds it took, on the main thread.
+  std::function<void(double)> onDrawn;
+  // For measurements: false draws every frame whole, as a peer for drawing only what changed.
+  bool drawInParts = true;
   // For measurements: sees every block the sound device renders, on its thread (must not block).
   RenderObserver renderObserver;
 };
