@@ -488,6 +488,12 @@ SDL_Texture* Painter::WholeBackdrop(int w, int h) {
   SDL_Texture* small =
       Picture(roles_.backdrop, std::max(1, w / BackdropShrink()), std::max(1, h / BackdropShrink()));
   if (!small) return nullptr;
+  // A stand-in of another size shows for a frame; the whole one is made from the picture at its own size.
+  if (lastPicture_ && lastPicture_->standIn) {
+    SDL_SetTextureScaleMode(small, SDL_ScaleModeLinear);
+    SetBlend(small, 255);
+    return small;
+  }
   // Stretched once, smoothly, into a texture of the target's size: each frame then copies it as it is.
   SDL_Texture* whole = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!whole || SDL_SetRenderTarget(renderer_, whole) != 0) {
