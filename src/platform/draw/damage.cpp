@@ -7,8 +7,6 @@ namespace Quillmark::Platform::Draw {
 
 namespace {
 
-constexpr size_t kNone = std::numeric_limits<size_t>::max();
-
 int64_t AreaOf(const SDL_Rect& r) { return int64_t{r.w} * r.h; }
 
 bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
