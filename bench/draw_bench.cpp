@@ -37,6 +37,9 @@ struct Stage {
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   std::unique_ptr<Platform::Draw::Painter> painter =
       std::make_unique<Platform::Draw::Painter>(renderer, TUNELET_BENCH_ASSETS);
+  // Every draw here is the whole frame: the same frame drawn again changes nothing, and drawn in parts would
+  // draw nothing (the window bench's `motion` measures drawing only what changed).
+  Stage() { painter->SetDamageDrawing(false); }
   ~Stage() {
     painter.reset();
     SDL_DestroyRenderer(renderer);
