@@ -1,6 +1,7 @@
 // A long session on the headless host, on the fixed-step clock with no sleeping: a child's play for N simulated
 // hours (default 8) of random key presses with up to five fingers, slides, mouse clicks and the home row, with
-// instrument and mode switches, Random Play and tunes chosen and played in Learn A Tune. It prints the resident
+// instrument and mode switches, Random Play and tunes chosen and played in Learn A Tune, and the full-screen ad
+// closed with the back key whenever it comes (it takes every touch and key while it is up). It prints the resident
 // set every simulated 30 minutes, and at the end, once every finger is lifted and the last note has had time to
 // fade, the voices left and the wall time.
 //
@@ -116,6 +117,10 @@ class Session {
   void Settle() {
     for (int id = 0; id < kFingers; ++id)
       if (fingers_[id].down) Lift(id);
+    if (runner_.headless().ads().interstitialShown) {
+      Run(Cmd(CommandKind::Back));
+      Frames(1);
+    }
     Run(Cmd(CommandKind::Click, {"freestyleBtn"}));
     Frames(static_cast<int64_t>(20 / kStep));
   }
@@ -138,7 +143,8 @@ class Session {
   const std::map<std::string, int64_t>& calls() const { return calls_; }
 
   struct Counts {
-    int64_t touches = 0, slides = 0, clicks = 0, keys = 0, instruments = 0, modes = 0, tunes = 0, litKeys = 0;
+    int64_t touches = 0, slides = 0, clicks = 0, keys = 0, instruments = 0, modes = 0, tunes = 0, litKeys = 0,
+            adsClosed = 0;
   };
   const Counts& counts() const { return counts_; }
 
@@ -202,6 +208,12 @@ class Session {
   }
 
   void Act() {
+    // The full-screen ad takes every touch and key while it is up: the child's next act is to close it.
+    if (runner_.headless().ads().interstitialShown) {
+      Run(Cmd(CommandKind::Back));
+      ++counts_.adsClosed;
+      return;
+    }
     const double r = Pick(0, 1);
     if (r < 0.55) {
       // A finger: a new press, or one already down sliding to another key.
@@ -298,10 +310,10 @@ int main(int argc, char** argv) {
   const auto& c = session.counts();
   std::printf(
       "actions: %lld touches, %lld slides, %lld clicks, %lld keys, %lld instruments, %lld modes, %lld tunes, "
-      "%lld lit keys pressed\n",
+      "%lld lit keys pressed, %lld full-screen ads closed\n",
       static_cast<long long>(c.touches), static_cast<long long>(c.slides), static_cast<long long>(c.clicks),
       static_cast<long long>(c.keys), static_cast<long long>(c.instruments), static_cast<long long>(c.modes),
-      static_cast<long long>(c.tunes), static_cast<long long>(c.litKeys));
+      static_cast<long long>(c.tunes), static_cast<long long>(c.litKeys), static_cast<long long>(c.adsClosed));
   std::printf("service calls:");
   for (const auto& [call, n] : session.calls()) std::printf(" %s %lld", call.c_str(), static_cast<long long>(n));
   std::printf("\n");
