@@ -198,7 +198,8 @@ TEST(Window, ClickingCPlaysThePianosCAfterTheClickAndShowsTheKeyPressed) {
 // smaller than its default, at the layout's shape; asked for, a size is kept as it is.
 TEST(Window, WithoutASizeItFitsASmallerScreen) {
   if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup installs them)";
-  const fs::path work = fs::path(TUNELET_TEST_WORK) / "fit";
+  // Beside, not inside, the other tests' folder, which they empty while this one may run.
+  const fs::path work = fs::path(std::string(TUNELET_TEST_WORK) + "-fit");
   fs::remove_all(work);
   fs::create_directories(work);
   Child server;
