@@ -296,14 +296,7 @@ bool Painter::DrawPicture(const std::string& resourcePath, const SDL_Rect& dst, 
 
 void Painter::FillRect(const SDL_Rect& dst, Color color) {
   if (!owner_) piece_ = 0;
-  Fill(dst, color);
-}
-
-void Painter::Fill(const SDL_Rect& dst, Color color) {
-  DrawOp op;
-  op.dst = dst;
-  op.color = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
-  Emit(op, Packed(color));
+  FillPixel(dst, {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)}, Packed(color));
 }
 
 void Painter::Copy(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, uint64_t key) {

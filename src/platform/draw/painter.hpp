@@ -149,7 +149,6 @@ class Painter {
   TTF_Font* Font(int pixelSize);
   // Draws `op` now, or records it while a frame is: `key` names what it shows (picture or text and size).
   void Emit(DrawOp op, uint64_t key);
-  void Fill(const SDL_Rect& dst, Color color);
   // A moving opaque picture drawn stretched (a soft panel sliding on a dense screen) is copied from a texture
   // stretched once to its size, not stretched again every frame; `op` is changed to copy that.
   void StretchOnce(DrawOp& op);
